@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <variant>
+
+// A failure inside the serial control; what() is the control's own
+// description (UTF-8), without trailing blanks, control characters and stops.
+class EOleException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A ReceivedData value that cannot be turned into text.
+class EVariantTypeCastError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The value ReceivedData hands over: nothing, a null, or the bytes received.
+struct TVariantEmpty {};
+struct TVariantNull {};
+using TReceivedData = std::variant<TVariantEmpty, TVariantNull, QByteArray>;
+
+// 16-bit automation boolean: 0 is false, -1 is true.
+inline constexpr std::int16_t VARIANT_TRUE = -1;
+inline constexpr std::int16_t VARIANT_FALSE = 0;
+
+// The serial communications control: owns one serial port and buffers what
+// arrives on it until ReceivedData is read.
+class TMSComm : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TMSComm(QObject* parent = nullptr);
+  ~TMSComm() override;
+
+  std::int16_t CommPort() const;
+  void SetCommPort(std::int16_t value);
+  std::int16_t InBufferSize() const;
+  void SetInBufferSize(std::int16_t value);
+  std::int16_t InBufferCount() const;
+  void SetInBufferCount(std::int16_t value);
+  std::int16_t InputLen() const;
+  void SetInputLen(std::int16_t value);
+  std::int16_t PortOpen() const;
+  void SetPortOpen(std::int16_t value);
+  std::int16_t RThreshold() const;
+  void SetRThreshold(std::int16_t value);
+  QString Settings() const;
+  void SetSettings(const QString& value);
+  TReceivedData ReceivedData();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+// The fixed set-up the window runs once: port 4, "600,n,8,1", a 1024-character
+// buffer, opened, emptied, threshold 512, whole-buffer reads. A failure ends it
+// at the failing step.
+void SetUpPort(TMSComm& comm);
+
+// One poll's read: everything buffered, as bytes, cut at the first NUL.
+QByteArray ReadReceivedText(TMSComm& comm);
