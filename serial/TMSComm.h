@@ -4,8 +4,10 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <variant>
 
 // A failure inside the serial control; what() is the control's own
@@ -55,6 +57,15 @@ class TMSComm : public QObject {
   void SetSettings(const QString& value);
   TReceivedData ReceivedData();
 
+  // The device the current CommPort stands for: SATWATCHER_COM<n> when it is
+  // set, else the platform's name for serial port n (/dev/ttyS<n-1>, COM<n>).
+  QString DeviceName() const;
+
+  // Sees every property access before it runs, as "CommPort := 4" or
+  // "PortOpen?"; it may throw to make that access fail. For tests of callers.
+  using TAccessObserver = std::function<void(const std::string& access)>;
+  void SetAccessObserver(TAccessObserver observer);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> d;
@@ -67,3 +78,11 @@ void SetUpPort(TMSComm& comm);
 
 // One poll's read: everything buffered, as bytes, cut at the first NUL.
 QByteArray ReadReceivedText(TMSComm& comm);
+
+// The conversion that read applies to a ReceivedData value: empty gives the
+// empty text, text is cut at its first NUL, null throws EVariantTypeCastError.
+QByteArray ReceivedDataToText(const TReceivedData& value);
+
+// A failure text as the control reports it: trailing blanks, control
+// characters and full stops removed.
+QString CleanFailureText(QString text);

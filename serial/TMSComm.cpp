@@ -1,0 +1,500 @@
+#include "TMSComm.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QSerialPort>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
+
+namespace {
+
+constexpr std::int16_t kMaxPortNumber = 255;
+
+// Rates every serial driver knows by name on both Linux and Windows.
+constexpr std::array<qint32, 12> kBaudRates{110,  300,   600,   1200,  2400,  4800,
+                                            9600, 19200, 38400, 57600, 115200, 230400};
+
+struct TLineSettings {
+  qint32 Baud = 9600;
+  QSerialPort::Parity Parity = QSerialPort::NoParity;
+  QSerialPort::DataBits DataBits = QSerialPort::Data8;
+  QSerialPort::StopBits StopBits = QSerialPort::OneStop;
+  QString Text = QStringLiteral("9600,n,8,1");
+};
+
+[[noreturn]] void Fail(const QString& message) {
+  throw EOleException(CleanFailureText(message).toStdString());
+}
+
+QString BaudRateList() {
+  QStringList rates;
+  for (qint32 rate : kBaudRates) rates << QString::number(rate);
+  return rates.join(QStringLiteral(", "));
+}
+
+// Parses "600,n,8,1"; blanks around the fields are allowed.
+TLineSettings ParseSettings(const QString& text) {
+  const QStringList fields = text.split(QLatin1Char(','));
+  const QString quoted = QStringLiteral("\"%1\"").arg(text);
+  if (fields.size() != 4) {
+    Fail(QStringLiteral("Invalid Settings %1: give the baud rate, parity, data bits and stop bits "
+                        "separated by commas, as in \"600,n,8,1\"")
+             .arg(quoted));
+  }
+  TLineSettings s;
+
+  bool ok = false;
+  const QString baudText = fields[0].trimmed();
+  const qint32 baud = baudText.toInt(&ok);
+  if (!ok || std::find(kBaudRates.begin(), kBaudRates.end(), baud) == kBaudRates.end()) {
+    Fail(QStringLiteral("Invalid baud rate \"%1\" in Settings %2: use one of %3")
+             .arg(baudText, quoted, BaudRateList()));
+  }
+  s.Baud = baud;
+
+  const QString parityText = fields[1].trimmed().toLower();
+  if (parityText == QLatin1String("n")) {
+    s.Parity = QSerialPort::NoParity;
+  } else if (parityText == QLatin1String("e")) {
+    s.Parity = QSerialPort::EvenParity;
+  } else if (parityText == QLatin1String("o")) {
+    s.Parity = QSerialPort::OddParity;
+  } else if (parityText == QLatin1String("m")) {
+    s.Parity = QSerialPort::MarkParity;
+  } else if (parityText == QLatin1String("s")) {
+    s.Parity = QSerialPort::SpaceParity;
+  } else {
+    Fail(QStringLiteral("Invalid parity \"%1\" in Settings %2: use n (none), e (even), o (odd), "
+                        "m (mark) or s (space)")
+             .arg(fields[1].trimmed(), quoted));
+  }
+
+  const QString dataText = fields[2].trimmed();
+  const int dataBits = dataText.toInt(&ok);
+  if (!ok || dataBits < 5 || dataBits > 8) {
+    Fail(QStringLiteral("Invalid data bits \"%1\" in Settings %2: use 5, 6, 7 or 8")
+             .arg(dataText, quoted));
+  }
+  s.DataBits = static_cast<QSerialPort::DataBits>(dataBits);
+
+  const QString stopText = fields[3].trimmed();
+  if (stopText == QLatin1String("1")) {
+    s.StopBits = QSerialPort::OneStop;
+  } else if (stopText == QLatin1String("2")) {
+    s.StopBits = QSerialPort::TwoStop;
+  } else if (stopText == QLatin1String("1.5")) {
+#ifdef Q_OS_WIN
+    // The UART only frames 1.5 stop bits around 5-bit characters.
+    if (dataBits != 5) {
+      Fail(QStringLiteral("Invalid Settings %1: 1.5 stop bits go only with 5 data bits")
+               .arg(quoted));
+    }
+    s.StopBits = QSerialPort::OneAndHalfStop;
+#else
+    // POSIX terminals have no way to ask for 1.5 stop bits; refusing here
+    // says so where the value is given instead of at a later open.
+    Fail(QStringLiteral("Invalid stop bits \"1.5\" in Settings %1: serial ports on this system "
+                        "support only 1 or 2 stop bits")
+             .arg(quoted));
+#endif
+  } else {
+    Fail(QStringLiteral("Invalid stop bits \"%1\" in Settings %2: use 1, 1.5 or 2")
+             .arg(stopText, quoted));
+  }
+
+  s.Text = QStringLiteral("%1,%2,%3,%4").arg(baud).arg(parityText).arg(dataBits).arg(stopText);
+  return s;
+}
+
+QString PortVariable(std::int16_t port) { return QStringLiteral("SATWATCHER_COM%1").arg(port); }
+
+#ifdef Q_OS_UNIX
+// Why a device that exists could not be opened for reading, as far as the
+// file system tells; empty when it looks accessible.
+QString DescribeNoPermission(const QString& device) {
+  const QByteArray path = QFile::encodeName(device);
+  if (::access(path.constData(), R_OK) == 0 || (errno != EACCES && errno != EPERM)) return {};
+
+  QString text = QStringLiteral("you have no permission to read %1").arg(device);
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0) return text;
+
+  std::vector<char> scratch(16384);
+  struct group gr {};
+  struct group* found = nullptr;
+  if (::getgrgid_r(st.st_gid, &gr, scratch.data(), scratch.size(), &found) != 0 || !found ||
+      st.st_gid == 0 || (st.st_mode & S_IRGRP) == 0) {
+    return text + QStringLiteral(". Ask the administrator for access to it");
+  }
+  const QString group = QString::fromLocal8Bit(found->gr_name);
+
+  // A user added to the group only gets it at the next login.
+  struct passwd pw {};
+  struct passwd* me = nullptr;
+  std::vector<char> pwScratch(16384);
+  bool listed = false;
+  if (::getpwuid_r(::getuid(), &pw, pwScratch.data(), pwScratch.size(), &me) == 0 && me) {
+    for (char** member = found->gr_mem; member && *member; ++member) {
+      if (qstrcmp(*member, me->pw_name) == 0) listed = true;
+    }
+  }
+  if (listed) {
+    return text + QStringLiteral(". It belongs to group %1, which your user joined after this "
+                                 "session began: log out and in again")
+                      .arg(group);
+  }
+  return text + QStringLiteral(". It belongs to group %1: add your user to it (sudo usermod -aG %1 "
+                               "$USER), then log out and in again")
+                    .arg(group);
+}
+#endif
+
+}  // namespace
+
+QString CleanFailureText(QString text) {
+  qsizetype end = text.size();
+  while (end > 0) {
+    const QChar c = text[end - 1];
+    if (c.unicode() > u' ' && c != QLatin1Char('.') && c.unicode() != 0x7f &&
+        c.category() != QChar::Other_Control && !c.isSpace()) {
+      break;
+    }
+    --end;
+  }
+  text.truncate(end);
+  return text;
+}
+
+struct TMSComm::Impl {
+  explicit Impl(TMSComm* owner) : q(owner) {}
+
+  TMSComm* q;
+  QSerialPort port;
+  std::int16_t commPort = 1;
+  std::int16_t inBufferSize = 1024;
+  std::int16_t inputLen = 0;
+  std::int16_t rThreshold = 0;
+  TLineSettings settings;
+  // The program's view: true from PortOpen := true until PortOpen := false,
+  // also while the device is away.
+  bool open = false;
+  QString device;  // the device opened, kept for reopening it
+  QByteArray buffer;
+  // The device went away while open: why, and whether a read has said so.
+  bool lost = false;
+  QString lostReason;
+  bool lossReported = false;
+  TAccessObserver observer;
+
+  void Observe(const std::string& access) const {
+    if (observer) observer(access);
+  }
+
+  QString PortLabel() const { return QStringLiteral("port %1 (%2)").arg(commPort).arg(device); }
+
+  void RequireOpen(const char* what) const {
+    if (!open) {
+      Fail(QStringLiteral("Port %1 is not open: %2 needs an open port").arg(commPort).arg(what));
+    }
+  }
+
+  void RequireClosed(const char* property) const {
+    if (open) {
+      Fail(QStringLiteral("Operation not valid while port is open: close port %1 before "
+                          "changing %2")
+               .arg(commPort)
+               .arg(QLatin1String(property)));
+    }
+  }
+
+  // Takes what Qt has read off the device into our buffer; what does not fit
+  // is dropped, as a hardware overrun would.
+  void Drain() {
+    if (!port.isOpen()) return;
+    const qint64 room = qint64(inBufferSize) - buffer.size();
+    if (room > 0) buffer.append(port.read(room));
+    const qint64 excess = port.bytesAvailable();
+    if (excess > 0) port.skip(excess);
+  }
+
+  void OnError(QSerialPort::SerialPortError error) {
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
+    if (!open || lost) return;
+    lost = true;
+    lossReported = false;
+    // A read error carries whatever errno was left over (a pseudo-terminal
+    // whose other end closed reads as end of file), so only a resource error's
+    // text says something.
+    lostReason = QStringLiteral("the device stopped working (unplugged or closed)");
+    if (error == QSerialPort::ResourceError) {
+      lostReason += QStringLiteral(": ") + CleanFailureText(port.errorString());
+    }
+    // Closing deletes Qt's socket notifier, which may be the one emitting
+    // this error; let it return first.
+    QMetaObject::invokeMethod(
+        q, [this] { if (lost) port.close(); }, Qt::QueuedConnection);
+  }
+
+  bool ApplySettings(const TLineSettings& s) {
+    return port.setBaudRate(s.Baud) && port.setDataBits(s.DataBits) &&
+           port.setParity(s.Parity) && port.setStopBits(s.StopBits) &&
+           port.setFlowControl(QSerialPort::NoFlowControl);
+  }
+
+  // Why the device could not be opened, in words for the user.
+  QString DescribeOpenFailure() const {
+    const QSerialPort::SerialPortError error = port.error();
+    const QString reason = CleanFailureText(port.errorString());
+    const bool named = qEnvironmentVariableIsSet(PortVariable(commPort).toLatin1().constData()) &&
+                       !qEnvironmentVariableIsEmpty(PortVariable(commPort).toLatin1().constData());
+    if (error == QSerialPort::DeviceNotFoundError) {
+      if (named) {
+        return QStringLiteral("%1, named by %2, does not exist. Is the receiver plugged in?")
+            .arg(device, PortVariable(commPort));
+      }
+      return QStringLiteral("%1 does not exist. If the receiver is on another device, name it in "
+                            "the environment variable %2 (for example %2=/dev/ttyUSB0)")
+          .arg(device, PortVariable(commPort));
+    }
+    if (error == QSerialPort::PermissionError) {
+#ifdef Q_OS_UNIX
+      const QString noPermission = DescribeNoPermission(device);
+      if (!noPermission.isEmpty()) return noPermission;
+#endif
+      return QStringLiteral("%1 is in use by another program, or you have no permission to use "
+                            "it (%2)")
+          .arg(device, reason);
+    }
+    return QStringLiteral("%1 could not be opened: %2").arg(device, reason);
+  }
+
+  // Opens `device` at the current settings; throws with `prefix` before the
+  // reason on failure.
+  void OpenDevice(const QString& prefix) {
+    port.setPortName(device);
+    if (!port.open(QIODevice::ReadOnly)) {
+      const QString why = DescribeOpenFailure();
+      port.clearError();
+      Fail(prefix + why);
+    }
+    if (!ApplySettings(settings)) {
+      const QString reason = CleanFailureText(port.errorString());
+      port.close();
+      port.clearError();
+      Fail(prefix + QStringLiteral("%1 does not take the settings %2: %3")
+                        .arg(device, settings.Text, reason));
+    }
+    buffer.reserve(inBufferSize);
+    lost = false;
+    lossReported = false;
+  }
+
+  // While the device is away: report it once, then try to get it back at
+  // every read. Returns normally once it is open again.
+  void Recover() {
+    if (!lossReported) {
+      lossReported = true;
+      if (port.isOpen()) port.close();
+      Fail(QStringLiteral("Lost the receiver on %1: %2. It is opened again by itself when it "
+                          "comes back")
+               .arg(PortLabel(), lostReason));
+    }
+    if (port.isOpen()) port.close();
+    OpenDevice(QStringLiteral("The receiver on port %1 is still away: ").arg(commPort));
+  }
+};
+
+TMSComm::TMSComm(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(this)) {
+  connect(&d->port, &QSerialPort::readyRead, this, [this] { d->Drain(); });
+  connect(&d->port, &QSerialPort::errorOccurred, this,
+          [this](QSerialPort::SerialPortError error) { d->OnError(error); });
+}
+
+TMSComm::~TMSComm() {
+  d->open = false;
+  d->port.close();
+}
+
+std::int16_t TMSComm::CommPort() const {
+  d->Observe("CommPort?");
+  return d->commPort;
+}
+
+void TMSComm::SetCommPort(std::int16_t value) {
+  d->Observe("CommPort := " + std::to_string(value));
+  d->RequireClosed("CommPort");
+  if (value < 1 || value > kMaxPortNumber) {
+    Fail(QStringLiteral("Invalid port number %1: ports are numbered from 1 to %2")
+             .arg(value)
+             .arg(kMaxPortNumber));
+  }
+  d->commPort = value;
+}
+
+std::int16_t TMSComm::InBufferSize() const {
+  d->Observe("InBufferSize?");
+  return d->inBufferSize;
+}
+
+void TMSComm::SetInBufferSize(std::int16_t value) {
+  d->Observe("InBufferSize := " + std::to_string(value));
+  d->RequireClosed("InBufferSize");
+  if (value < 1) {
+    Fail(QStringLiteral("Invalid property value %1: InBufferSize must be at least 1").arg(value));
+  }
+  d->inBufferSize = value;
+}
+
+std::int16_t TMSComm::InBufferCount() const {
+  d->Observe("InBufferCount?");
+  d->RequireOpen("InBufferCount");
+  d->Drain();
+  return static_cast<std::int16_t>(d->buffer.size());
+}
+
+void TMSComm::SetInBufferCount(std::int16_t value) {
+  d->Observe("InBufferCount := " + std::to_string(value));
+  d->RequireOpen("InBufferCount");
+  if (value != 0) {
+    Fail(QStringLiteral("Invalid property value %1: InBufferCount can only be set to 0, which "
+                        "empties the receive buffer")
+             .arg(value));
+  }
+  d->buffer.clear();
+  if (d->port.isOpen()) d->port.clear(QSerialPort::Input);
+}
+
+std::int16_t TMSComm::InputLen() const {
+  d->Observe("InputLen?");
+  return d->inputLen;
+}
+
+void TMSComm::SetInputLen(std::int16_t value) {
+  d->Observe("InputLen := " + std::to_string(value));
+  if (value < 0) {
+    Fail(QStringLiteral("Invalid property value %1: InputLen must be 0 (everything) or more")
+             .arg(value));
+  }
+  d->inputLen = value;
+}
+
+std::int16_t TMSComm::PortOpen() const {
+  d->Observe("PortOpen?");
+  return d->open ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+void TMSComm::SetPortOpen(std::int16_t value) {
+  d->Observe("PortOpen := " + std::to_string(value));
+  const bool wanted = value != VARIANT_FALSE;
+  if (wanted == d->open) return;
+  if (!wanted) {
+    d->open = false;
+    d->lost = false;
+    d->port.close();
+    d->buffer.clear();
+    return;
+  }
+  d->device = DeviceName();
+  d->buffer.clear();
+  d->OpenDevice(QStringLiteral("Cannot open port %1: ").arg(d->commPort));
+  d->open = true;
+}
+
+std::int16_t TMSComm::RThreshold() const {
+  d->Observe("RThreshold?");
+  return d->rThreshold;
+}
+
+void TMSComm::SetRThreshold(std::int16_t value) {
+  d->Observe("RThreshold := " + std::to_string(value));
+  if (value < 0) {
+    Fail(QStringLiteral("Invalid property value %1: RThreshold must be 0 or more").arg(value));
+  }
+  d->rThreshold = value;
+}
+
+QString TMSComm::Settings() const {
+  d->Observe("Settings?");
+  return d->settings.Text;
+}
+
+void TMSComm::SetSettings(const QString& value) {
+  d->Observe("Settings := " + value.toStdString());
+  const TLineSettings parsed = ParseSettings(value);
+  // An open port takes new settings at once, as the receiver may need them.
+  if (d->open && d->port.isOpen() && !d->ApplySettings(parsed)) {
+    const QString reason = CleanFailureText(d->port.errorString());
+    d->port.clearError();
+    d->ApplySettings(d->settings);
+    Fail(QStringLiteral("Cannot set %1 to %2: %3").arg(d->PortLabel(), parsed.Text, reason));
+  }
+  d->settings = parsed;
+}
+
+TReceivedData TMSComm::ReceivedData() {
+  d->Observe("ReceivedData?");
+  d->RequireOpen("ReceivedData");
+  if (!d->lost && d->port.isOpen()) {
+    // Take what the device holds right now, not only what the event loop has
+    // already delivered; this also notices a device that went away.
+    d->port.waitForReadyRead(0);
+    if (!d->lost) d->port.clearError();
+    d->Drain();
+  }
+  // What arrived before the device went away is handed over first.
+  if (d->lost && d->buffer.isEmpty()) d->Recover();
+
+  const qsizetype count =
+      d->inputLen == 0 ? d->buffer.size() : std::min<qsizetype>(d->inputLen, d->buffer.size());
+  QByteArray data = d->buffer.left(count);
+  d->buffer.remove(0, count);
+  return data;
+}
+
+QString TMSComm::DeviceName() const {
+  const QByteArray variable = PortVariable(d->commPort).toLatin1();
+  const QString named = qEnvironmentVariable(variable.constData());
+  if (!named.isEmpty()) return named;
+#ifdef Q_OS_WIN
+  return QStringLiteral("COM%1").arg(d->commPort);
+#else
+  return QStringLiteral("/dev/ttyS%1").arg(d->commPort - 1);
+#endif
+}
+
+void TMSComm::SetAccessObserver(TAccessObserver observer) { d->observer = std::move(observer); }
+
+void SetUpPort(TMSComm& comm) {
+  comm.SetCommPort(4);
+  comm.SetInBufferSize(1024);
+  comm.SetSettings(QStringLiteral("600,n,8,1"));
+  if (comm.PortOpen() == VARIANT_FALSE) comm.SetPortOpen(VARIANT_TRUE);
+  comm.SetInBufferCount(0);
+  comm.SetRThreshold(512);
+  comm.SetInputLen(0);
+}
+
+QByteArray ReceivedDataToText(const TReceivedData& value) {
+  if (std::holds_alternative<TVariantEmpty>(value)) return {};
+  if (std::holds_alternative<TVariantNull>(value)) {
+    throw EVariantTypeCastError("Could not convert variant of type (Null) into type (String)");
+  }
+  const QByteArray& text = std::get<QByteArray>(value);
+  const qsizetype nul = text.indexOf('\0');
+  return nul < 0 ? text : text.left(nul);
+}
+
+QByteArray ReadReceivedText(TMSComm& comm) { return ReceivedDataToText(comm.ReceivedData()); }
