@@ -1,0 +1,13 @@
+#include <QApplication>
+#include <QIcon>
+
+#include <memory>
+
+#include "Platform.h"
+#include "Unit2.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+  return RunApplication(application, [] { return std::make_unique<TForm2>(); });
+}
