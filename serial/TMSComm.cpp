@@ -248,7 +248,21 @@ struct TMSComm::Impl {
         q, [this] { if (lost) port.close(); }, Qt::QueuedConnection);
   }
 
+  // Qt reports a setting the driver turns down with no error or an unhelpful
+  // "Invalid argument"; say what that means.
+  QString DescribeRefusal() const {
+    switch (port.error()) {
+      case QSerialPort::NoError:
+      case QSerialPort::UnknownError:
+      case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("the device does not support them");
+      default:
+        return CleanFailureText(port.errorString());
+    }
+  }
+
   bool ApplySettings(const TLineSettings& s) {
+    port.clearError();  // so that a refusal is not told with an older error
     return port.setBaudRate(s.Baud) && port.setDataBits(s.DataBits) &&
            port.setParity(s.Parity) && port.setStopBits(s.StopBits) &&
            port.setFlowControl(QSerialPort::NoFlowControl);
@@ -291,11 +305,11 @@ struct TMSComm::Impl {
       Fail(prefix + why);
     }
     if (!ApplySettings(settings)) {
-      const QString reason = CleanFailureText(port.errorString());
+      const QString refusal = DescribeRefusal();
       port.close();
       port.clearError();
-      Fail(prefix + QStringLiteral("%1 does not take the settings %2: %3")
-                        .arg(device, settings.Text, reason));
+      Fail(prefix + QStringLiteral("%1 refuses the settings %2 (%3)")
+                        .arg(device, settings.Text, refusal));
     }
     buffer.reserve(inBufferSize);
     lost = false;
@@ -436,10 +450,12 @@ void TMSComm::SetSettings(const QString& value) {
   const TLineSettings parsed = ParseSettings(value);
   // An open port takes new settings at once, as the receiver may need them.
   if (d->open && d->port.isOpen() && !d->ApplySettings(parsed)) {
-    const QString reason = CleanFailureText(d->port.errorString());
+    const QString refusal = d->DescribeRefusal();
     d->port.clearError();
     d->ApplySettings(d->settings);
-    Fail(QStringLiteral("Cannot set %1 to %2: %3").arg(d->PortLabel(), parsed.Text, reason));
+    d->port.clearError();
+    Fail(QStringLiteral("Cannot use the settings %1 on %2: %3")
+             .arg(parsed.Text, d->PortLabel(), refusal));
   }
   d->settings = parsed;
 }

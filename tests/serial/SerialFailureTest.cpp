@@ -1,0 +1,191 @@
+// What the user is told when the receiver's device is missing, forbidden or
+// goes away, and that the control gets it back by itself.
+
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "PtyTestSupport.h"
+#include "TMSComm.h"
+
+namespace {
+
+std::string Text(const QByteArray& bytes) { return bytes.toStdString(); }
+
+// The message of the EOleException that `action` throws, or "" if none.
+template <typename F>
+std::string FailureOf(F&& action) {
+  try {
+    action();
+  } catch (const EOleException& e) {
+    return e.what();
+  }
+  return "";
+}
+
+void ExpectContains(const std::string& text, const std::string& part) {
+  EXPECT_NE(text.find(part), std::string::npos) << "\"" << part << "\" not in: " << text;
+}
+
+TEST(SerialFailures, MissingNamedDeviceNamesPortDeviceAndVariable) {
+  QTemporaryDir dir;
+  const std::string device = dir.filePath(QStringLiteral("gps")).toStdString();
+  TEnvVar env("SATWATCHER_COM4", device);
+  TMSComm comm;
+  std::vector<std::string> seen;
+  comm.SetAccessObserver([&](const std::string& access) { seen.push_back(access); });
+
+  const std::string message = FailureOf([&] { SetUpPort(comm); });
+  EXPECT_EQ(message, "Cannot open port 4: " + device +
+                         ", named by SATWATCHER_COM4, does not exist. Is the receiver plugged in?");
+  EXPECT_EQ(comm.PortOpen(), VARIANT_FALSE);
+  EXPECT_EQ(seen.back(), "PortOpen?") << "the set-up stopped at the open";
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[seen.size() - 2], "PortOpen := -1");
+}
+
+TEST(SerialFailures, MissingDefaultDeviceTellsHowToNameAnother) {
+  constexpr std::int16_t kPort = 255;
+  if (::access("/dev/ttyS254", F_OK) == 0) GTEST_SKIP() << "this machine has a /dev/ttyS254";
+  TEnvVar env("SATWATCHER_COM255", std::nullopt);
+  TMSComm comm;
+  comm.SetCommPort(kPort);
+  const std::string message = FailureOf([&] { comm.SetPortOpen(VARIANT_TRUE); });
+  EXPECT_EQ(message,
+            "Cannot open port 255: /dev/ttyS254 does not exist. If the receiver is on another "
+            "device, name it in the environment variable SATWATCHER_COM255 (for example "
+            "SATWATCHER_COM255=/dev/ttyUSB0)");
+}
+
+TEST(SerialFailures, NotADeviceSaysWhatTheSystemSays) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("plain-file"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  TEnvVar env("SATWATCHER_COM4", file.toStdString());
+  TMSComm comm;
+  const std::string message = FailureOf([&] { SetUpPort(comm); });
+  ExpectContains(message, "Cannot open port 4: " + file.toStdString() + " could not be opened: ");
+  EXPECT_NE(message.back(), '.');
+}
+
+// Root passes every permission check, so the open is tried in a child that
+// has given up its privileges; the device is set up the way a distribution
+// sets up serial ports (owner root, group dialout, 0660).
+TEST(SerialFailures, DeviceWithoutPermissionSaysSoAndNamesItsGroup) {
+  TPty pty;
+  const std::string& device = pty.Path();
+  if (::geteuid() == 0) {
+    const group* dialout = ::getgrnam("dialout");
+    const gid_t gid = dialout ? dialout->gr_gid : 20;
+    ASSERT_EQ(::chown(device.c_str(), 0, gid), 0);
+    ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
+  } else {
+    ASSERT_EQ(::chmod(device.c_str(), 0060), 0);  // the owner itself is shut out
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(device.c_str(), &st), 0);
+  const group* owner = ::getgrgid(st.st_gid);
+  ASSERT_NE(owner, nullptr);
+  const std::string groupName = owner->gr_name;
+
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    std::string report;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                             ::setresuid(65534, 65534, 65534) != 0)) {
+      report = "SKIP cannot drop privileges here";
+    } else {
+      ::setenv("SATWATCHER_COM4", device.c_str(), 1);
+      TMSComm comm;
+      report = FailureOf([&] { SetUpPort(comm); });
+      if (report.empty()) report = "OPENED";
+    }
+    ssize_t ignored = ::write(channel[1], report.data(), report.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string message;
+  char chunk[512];
+  for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;) message.append(chunk, n);
+  ::close(channel[0]);
+  ::waitpid(child, nullptr, 0);
+
+  if (message.rfind("SKIP", 0) == 0) GTEST_SKIP() << message;
+  ExpectContains(message, "Cannot open port 4: you have no permission to read " + device);
+  ExpectContains(message, "It belongs to group " + groupName);
+}
+
+// The receiver goes away while open (a USB receiver unplugged; here its
+// pseudo-terminal closes) and comes back under the same name.
+TEST(SerialFailures, ReceiverGoingAwayIsReportedAndItsReturnReadAgain) {
+  QTemporaryDir dir;
+  const std::string link = dir.filePath(QStringLiteral("gps")).toStdString();
+  auto first = std::make_unique<TPty>();
+  PointLink(link, first->Path());
+  TEnvVar env("SATWATCHER_COM4", link);
+  TMSComm comm;
+  SetUpPort(comm);
+
+  ASSERT_TRUE(first->Write("$GPGGA,before"));
+  ASSERT_TRUE(PumpUntil([&] { return comm.InBufferCount() == 13; }));
+  first.reset();
+  ::unlink(link.c_str());
+
+  // What came before the loss is handed over first; then the loss is told.
+  std::string received;
+  std::string lost;
+  ASSERT_TRUE(PumpUntil([&] {
+    lost = FailureOf([&] { received += Text(ReadReceivedText(comm)); });
+    return !lost.empty();
+  }));
+  EXPECT_EQ(received, "$GPGGA,before");
+  EXPECT_EQ(lost, "Lost the receiver on port 4 (" + link +
+                      "): the device stopped working (unplugged or closed). It is opened again by "
+                      "itself when it comes back");
+  EXPECT_EQ(comm.PortOpen(), VARIANT_TRUE) << "for the program the port stays open";
+
+  // Still away: each read says why it cannot be opened again.
+  EXPECT_EQ(FailureOf([&] { ReadReceivedText(comm); }),
+            "The receiver on port 4 is still away: " + link +
+                ", named by SATWATCHER_COM4, does not exist. Is the receiver plugged in?");
+
+  // Back under the same name: the next read opens it, with the same settings.
+  TPty second;
+  PointLink(link, second.Path());
+  EXPECT_EQ(Text(ReadReceivedText(comm)), "");
+  const termios tio = second.Settings();
+  EXPECT_EQ(cfgetispeed(&tio), speed_t(B600));
+  EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
+  EXPECT_FALSE(tio.c_cflag & (PARENB | CSTOPB));
+
+  ASSERT_TRUE(second.Write("$GPRMC,again\r\n"));
+  ASSERT_TRUE(PumpUntil([&] { return comm.InBufferCount() == 14; }));
+  EXPECT_EQ(Text(ReadReceivedText(comm)), "$GPRMC,again\r\n");
+}
+
+TEST(SerialFailures, ClosingThePortWhileTheReceiverIsAwayStopsTheRecovery) {
+  auto pty = std::make_unique<TPty>();
+  TEnvVar env("SATWATCHER_COM4", pty->Path());
+  TMSComm comm;
+  SetUpPort(comm);
+  pty.reset();
+  ASSERT_TRUE(PumpUntil([&] { return !FailureOf([&] { ReadReceivedText(comm); }).empty(); }));
+
+  comm.SetPortOpen(VARIANT_FALSE);
+  EXPECT_EQ(comm.PortOpen(), VARIANT_FALSE);
+  ExpectContains(FailureOf([&] { ReadReceivedText(comm); }), "Port 4 is not open");
+  // Closed, the port number may change again.
+  comm.SetCommPort(3);
+  EXPECT_EQ(comm.CommPort(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The receiver simulator, read through the serial control as the window
+// would read a real receiver.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PtyTestSupport.h"
+#include "ReceivedTextDecoder.h"
+#include "TMSComm.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1) {
+    parts.push_back(text.substr(start, end - start));
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// The complete lines of `text`, each with its CR LF, leaving out a first line
+// that the read may have caught in its middle.
+std::vector<std::string> CompleteLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end + 1 - start));
+  }
+  if (!lines.empty() && lines.front().front() != '$') lines.erase(lines.begin());
+  return lines;
+}
+
+// Checks one sentence line, CR LF and checksum included; its fields.
+std::vector<std::string> SentenceFields(const std::string& line) {
+  EXPECT_GE(line.size(), 6u);
+  if (line.size() < 6) return {};
+  EXPECT_EQ(line.front(), '$') << line;
+  EXPECT_EQ(line.substr(line.size() - 2), "\r\n") << line;
+  const std::size_t star = line.size() - 5;
+  EXPECT_EQ(line[star], '*') << line;
+  unsigned char sum = 0;
+  for (std::size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(line[i]);
+  char expected[3];
+  std::snprintf(expected, sizeof expected, "%02X", sum);
+  EXPECT_EQ(line.substr(star + 1, 2), expected) << "checksum of " << line;
+  return Split(line.substr(1, star - 1), ',');
+}
+
+bool EndsInAPair(const std::string& text, int pairs) {
+  const std::vector<std::string> lines = CompleteLines(text);
+  int rmc = 0;
+  for (const std::string& line : lines) rmc += line.rfind("$GPRMC", 0) == 0;
+  return rmc >= pairs;
+}
+
+struct TSimRun {
+  const char* name;
+  std::vector<std::string> args;
+  int pairs;  // how many GGA and RMC pairs to wait for
+};
+
+class SatwatcherSim : public testing::TestWithParam<TSimRun> {};
+
+TEST_P(SatwatcherSim, SendsGgaAndRmcThatParseAndDecode) {
+  TSimProcess sim(GetParam().args);
+  const std::string device = sim.FirstLine();
+  ASSERT_FALSE(device.empty());
+  TEnvVar env("SATWATCHER_COM4", device);
+  TMSComm comm;
+  SetUpPort(comm);
+
+  std::string text;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        text += ReadReceivedText(comm).toStdString();
+        return EndsInAPair(text, GetParam().pairs);
+      },
+      20000))
+      << text;
+
+  const std::vector<std::string> lines = CompleteLines(text);
+  ASSERT_GE(lines.size(), 2u);
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const std::vector<std::string> gga = SentenceFields(lines[i]);
+    const std::vector<std::string> rmc = SentenceFields(lines[i + 1]);
+    ASSERT_EQ(gga.size(), 15u) << lines[i];
+    ASSERT_EQ(rmc.size(), 13u) << lines[i + 1];
+    EXPECT_EQ(gga[0], "GPGGA");
+    EXPECT_EQ(rmc[0], "GPRMC");
+    EXPECT_EQ(gga[1], rmc[1]) << "one fix, one time";
+    EXPECT_EQ(gga[2].substr(0, 5), "2503.");
+    EXPECT_EQ(gga[3], "N");
+    EXPECT_EQ(gga[4].substr(0, 6), "12134.");
+    EXPECT_EQ(gga[5], "E");
+    EXPECT_EQ(gga[6], "1") << "fixed";
+    EXPECT_EQ(gga[7], "08") << "satellites";
+    EXPECT_EQ(rmc[2], "A");
+    EXPECT_EQ(rmc[3], gga[2]);
+    EXPECT_EQ(rmc[5], gga[4]);
+    EXPECT_EQ(rmc[9].size(), 6u) << "ddmmyy";
+
+    // The window's decoder reads the pair in full.
+    const TDisplayUpdate update = DecodeReceivedText(lines[i] + lines[i + 1]);
+    EXPECT_EQ(update.FixText, "已定位");
+    EXPECT_EQ(update.Satellites, "08");
+    EXPECT_EQ(update.Latitude, gga[2]);
+    EXPECT_EQ(update.Longitude, gga[4]);
+    EXPECT_EQ(update.Hemisphere, "北半球 東半球");
+    EXPECT_TRUE(update.LocalTime.has_value());
+    EXPECT_FALSE(update.Error.has_value()) << *update.Error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SatwatcherSim,
+    testing::Values(TSimRun{"Default", {}, 2},
+                    // 60 characters a second: a pair takes more than two seconds.
+                    TSimRun{"LineRate", {"--line-rate"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
+  QTemporaryDir dir;
+  const std::string log = dir.filePath(QStringLiteral("recorded.nmea")).toStdString();
+  {
+    std::ofstream out(log, std::ios::binary);
+    out << "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n"
+        << "bare line feed\n"
+        << std::string("junk\0\xff\x80 bytes\n", 15) << "\n"
+        << "no line end";
+  }
+  TSimProcess sim({"--replay", log, "--once"});
+  const std::string device = sim.FirstLine();
+  ASSERT_FALSE(device.empty());
+
+  // Opened without the set-up's discard, so not even the first line is missed.
+  TEnvVar env("SATWATCHER_COM4", device);
+  TMSComm comm;
+  comm.SetCommPort(4);
+  comm.SetSettings(QStringLiteral("600,n,8,1"));
+  comm.SetPortOpen(VARIANT_TRUE);
+
+  const std::string expected =
+      "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n"
+      "bare line feed\r\n" +
+      std::string("junk\0\xff\x80 bytes\r\n", 16) + "\r\nno line end\r\n";
+  std::string received;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        received += std::get<QByteArray>(comm.ReceivedData()).toStdString();
+        return received.size() >= expected.size();
+      },
+      20000))
+      << received;
+  EXPECT_EQ(received, expected);
+
+  const std::optional<int> status = sim.Wait();
+  ASSERT_TRUE(status.has_value()) << "--once ends after the last line";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+TEST(SatwatcherSimDevice, WritesToAnExistingDevice) {
+  TPty pty;
+  TSimProcess sim({"--device", pty.Path()});
+  EXPECT_EQ(sim.FirstLine(), pty.Path());
+
+  std::string text;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        char chunk[256];
+        for (ssize_t n; (n = ::read(pty.Master(), chunk, sizeof chunk)) > 0;) text.append(chunk, n);
+        return EndsInAPair(text, 1);
+      },
+      20000))
+      << text;
+  const std::vector<std::string> lines = CompleteLines(text);
+  EXPECT_EQ(SentenceFields(lines[0])[0], "GPGGA");
+  EXPECT_EQ(SentenceFields(lines[1])[0], "GPRMC");
+  const termios tio = pty.Settings();
+  EXPECT_EQ(cfgetospeed(&tio), speed_t(B600)) << "the simulator sets the line up";
+}
+
+class SatwatcherSimSignal : public testing::TestWithParam<int> {};
+
+TEST_P(SatwatcherSimSignal, EndsCleanly) {
+  TSimProcess sim({});
+  ASSERT_FALSE(sim.FirstLine().empty());
+  sim.Signal(GetParam());
+  const std::optional<int> status = sim.Wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SatwatcherSimSignal, testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
+
+}  // namespace
