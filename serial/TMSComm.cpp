@@ -276,7 +276,9 @@ struct TMSComm::Impl {
                        !qEnvironmentVariableIsEmpty(PortVariable(commPort).toLatin1().constData());
     if (error == QSerialPort::DeviceNotFoundError) {
       if (named) {
-        return QStringLiteral("%1, named by %2, does not exist. Is the receiver plugged in?")
+        // No question mark: the error display would put a full stop after it.
+        return QStringLiteral("%1, named by %2, does not exist. Check that the receiver is "
+                              "plugged in")
             .arg(device, PortVariable(commPort));
       }
       return QStringLiteral("%1 does not exist. If the receiver is on another device, name it in "

@@ -40,7 +40,8 @@ TEST(SerialFailures, MissingNamedDeviceNamesPortDeviceAndVariable) {
 
   const std::string message = FailureOf([&] { SetUpPort(comm); });
   EXPECT_EQ(message, "Cannot open port 4: " + device +
-                         ", named by SATWATCHER_COM4, does not exist. Is the receiver plugged in?");
+                         ", named by SATWATCHER_COM4, does not exist. Check that the receiver is "
+                         "plugged in");
   EXPECT_EQ(comm.PortOpen(), VARIANT_FALSE);
   EXPECT_EQ(seen.back(), "PortOpen?") << "the set-up stopped at the open";
   ASSERT_GE(seen.size(), 2u);
@@ -71,6 +72,22 @@ TEST(SerialFailures, NotADeviceSaysWhatTheSystemSays) {
   const std::string message = FailureOf([&] { SetUpPort(comm); });
   ExpectContains(message, "Cannot open port 4: " + file.toStdString() + " could not be opened: ");
   EXPECT_NE(message.back(), '.');
+}
+
+TEST(SerialFailures, DeviceInUseBySomeoneElseSaysSo) {
+  TPty pty;
+  TEnvVar env("SATWATCHER_COM4", pty.Path());
+  TMSComm first;
+  SetUpPort(first);
+  TMSComm second;
+  const std::string message = FailureOf([&] { SetUpPort(second); });
+  ExpectContains(message, "Cannot open port 4: " + pty.Path() + " is in use by another program");
+  EXPECT_EQ(second.PortOpen(), VARIANT_FALSE);
+
+  // The first keeps the line.
+  ASSERT_TRUE(pty.Write("mine"));
+  ASSERT_TRUE(PumpUntil([&] { return first.InBufferCount() == 4; }));
+  EXPECT_EQ(Text(ReadReceivedText(first)), "mine");
 }
 
 // Root passes every permission check, so the open is tried in a child that
@@ -156,7 +173,8 @@ TEST(SerialFailures, ReceiverGoingAwayIsReportedAndItsReturnReadAgain) {
   // Still away: each read says why it cannot be opened again.
   EXPECT_EQ(FailureOf([&] { ReadReceivedText(comm); }),
             "The receiver on port 4 is still away: " + link +
-                ", named by SATWATCHER_COM4, does not exist. Is the receiver plugged in?");
+                ", named by SATWATCHER_COM4, does not exist. Check that the receiver is "
+                "plugged in");
 
   // Back under the same name: the next read opens it, with the same settings.
   TPty second;

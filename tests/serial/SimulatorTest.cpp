@@ -186,6 +186,32 @@ TEST(SatwatcherSimDevice, WritesToAnExistingDevice) {
   EXPECT_EQ(cfgetospeed(&tio), speed_t(B600)) << "the simulator sets the line up";
 }
 
+TEST(SatwatcherSimReaders, AReaderMayLeaveAndComeBack) {
+  TSimProcess sim({});
+  const std::string device = sim.FirstLine();
+  ASSERT_FALSE(device.empty());
+  TEnvVar env("SATWATCHER_COM4", device);
+
+  for (int visit = 0; visit < 2; ++visit) {
+    TMSComm comm;
+    SetUpPort(comm);
+    std::string text;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          text += ReadReceivedText(comm).toStdString();
+          return EndsInAPair(text, 1);
+        },
+        20000))
+        << "visit " << visit << ": " << text;
+    if (visit == 0) {
+      // Away for more than one sentence pair.
+      QDeadlineTimer away(2500);
+      while (!away.hasExpired()) ::usleep(50000);
+    }
+  }
+  EXPECT_FALSE(sim.Wait(0).has_value()) << "the simulator kept running";
+}
+
 class SatwatcherSimSignal : public testing::TestWithParam<int> {};
 
 TEST_P(SatwatcherSimSignal, EndsCleanly) {

@@ -263,6 +263,11 @@ int main(int argc, char** argv) {
       // A reader that died while holding the line exclusively would keep the
       // next one out for as long as we hold our end; undo that.
       ::ioctl(slave, TIOCNXCL);
+      // A reader that leaves may put back an echoing terminal mode; throw the
+      // echoes away so they never fill the line up.
+      char echoes[512];
+      while (::read(out, echoes, sizeof echoes) > 0) {
+      }
     }
 
     std::string batch;
