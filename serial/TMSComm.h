@@ -34,6 +34,17 @@ inline constexpr std::int16_t VARIANT_FALSE = 0;
 
 // The serial communications control: owns one serial port and buffers what
 // arrives on it until ReceivedData is read.
+//
+// - Receiving runs on the owner's thread through Qt's event loop into a buffer
+//   of InBufferSize characters; what arrives while it is full is dropped.
+// - CommPort and InBufferSize cannot change while the port is open; Settings
+//   apply to an open port at once. A refused value changes nothing.
+// - ReceivedData hands over what is buffered (at most InputLen characters
+//   when that is not 0) as text, the empty text when nothing came.
+// - If the device goes away while open, reads first hand over what came
+//   before, then one read reports the loss; every later read tries to open
+//   the same device again at the same settings. PortOpen stays true meanwhile.
+// - Every failure throws EOleException with a message for the user.
 class TMSComm : public QObject {
   Q_OBJECT
 
