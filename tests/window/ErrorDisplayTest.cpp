@@ -1,0 +1,174 @@
+// The application's error display: its full stop and title rules, the box,
+// the dispatch of handlers, and that reports do not pile up while ticks go on
+// behind an open box.
+
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+
+#include "WindowTestSupport.h"
+
+namespace {
+
+struct TStopRow {
+  const char* Name;
+  std::string Message;
+  std::string Shown;
+
+  friend void PrintTo(const TStopRow& row, std::ostream* os) { *os << row.Name; }
+};
+
+class FullStopTest : public ::testing::TestWithParam<TStopRow> {};
+
+TEST_P(FullStopTest, IsAddedOnlyAfterACharacterSortingAfterTheStop) {
+  EXPECT_EQ(WithFullStop(GetParam().Message), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FullStopTest,
+    ::testing::Values(TStopRow{"Letter", "x", "x."}, TStopRow{"Stop", "x.", "x."},
+                      TStopRow{"Parenthesis", "x)", "x)"}, TStopRow{"Bang", "x!", "x!"},
+                      TStopRow{"Empty", "", ""}, TStopRow{"Blank", "x ", "x "},
+                      TStopRow{"Hyphen", "x-", "x-"}, TStopRow{"Slash", "x/", "x/."},
+                      TStopRow{"Digit", "port 4", "port 4."},
+                      TStopRow{"Quote", "'20// ::'", "'20// ::'"},
+                      TStopRow{"Chinese", "尚未定位", "尚未定位."}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TTitleRow {
+  const char* Name;
+  const char* ProgramFile;
+  const char* Title;
+
+  friend void PrintTo(const TTitleRow& row, std::ostream* os) { *os << row.Name; }
+};
+
+class TitleTest : public ::testing::TestWithParam<TTitleRow> {};
+
+TEST_P(TitleTest, IsTheProgramFileNameCutAtItsFirstStop) {
+  EXPECT_EQ(ApplicationTitle(QString::fromUtf8(GetParam().ProgramFile)),
+            QString::fromUtf8(GetParam().Title));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramFiles, TitleTest,
+    ::testing::Values(TTitleRow{"Bare", "satwatcher", "satwatcher"},
+                      TTitleRow{"InAFolder", "/usr/local/bin/satwatcher", "satwatcher"},
+                      TTitleRow{"FirstLetterKept", "./SatWatcher", "Satwatcher"},
+                      TTitleRow{"RestLowered", "SATWATCHER.EXE", "Satwatcher"},
+                      TTitleRow{"CutAtFirstStop", "build.d/Sat.Watcher.bin", "Sat"},
+                      TTitleRow{"LowerFirstStays", "sATWATCHER", "satwatcher"},
+                      TTitleRow{"NonAscii", "/opt/ÉCOLE.app", "École"},
+                      TTitleRow{"LeadingStop", ".hidden", ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ErrorDisplay, TitleComesFromTheRunningProgram) {
+  EXPECT_EQ(ApplicationTitle(), "window_tests");
+}
+
+TEST(ErrorDisplay, BoxIsModalWithStopIconAndOneOkButton) {
+  TBoxWatcher boxes;
+  bool openWhileShown = false;
+  boxes.onNewBox = [&](QMessageBox&) { openWhileShown = IsErrorDisplayOpen(); };
+
+  ShowException(std::make_exception_ptr(std::runtime_error("Port 4 is not open")));
+
+  ASSERT_EQ(boxes.Seen.size(), 1u);
+  EXPECT_EQ(boxes.Seen[0].Text, "Port 4 is not open.");
+  EXPECT_EQ(boxes.Seen[0].Title, ApplicationTitle());
+  EXPECT_EQ(boxes.Seen[0].Icon, QMessageBox::Critical);
+  EXPECT_EQ(boxes.Seen[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(boxes.Seen[0].Modality, Qt::ApplicationModal);
+  EXPECT_TRUE(openWhileShown);
+  EXPECT_FALSE(IsErrorDisplayOpen());
+}
+
+TEST(ErrorDisplay, ForeignExceptionIsNamedByItsKind) {
+  TBoxWatcher boxes;
+  Dispatch([] { throw 42; });
+  ASSERT_EQ(boxes.Seen.size(), 1u);
+  EXPECT_EQ(boxes.Seen[0].Text, "int.");
+}
+
+class TThrower : public QObject {
+ public:
+  void Throw() {
+    ++calls;
+    throw std::runtime_error("The receiver said no");
+  }
+  int calls = 0;
+};
+
+TEST(ErrorDisplay, FailureOfAHandlerCalledFromASignalReachesTheDisplay) {
+  TBoxWatcher boxes;
+  QPushButton button;
+  auto* thrower = new TThrower;
+  ConnectHandler(&button, &QPushButton::clicked, thrower, &TThrower::Throw);
+
+  button.click();
+  ASSERT_TRUE(WaitUntil([&] { return boxes.Seen.size() == 1; }));
+  EXPECT_EQ(boxes.Seen[0].Text, "The receiver said no.");
+
+  // Once the receiver is gone its handler is never called.
+  delete thrower;
+  button.click();
+  QApplication::processEvents();
+  EXPECT_EQ(boxes.Seen.size(), 1u);
+}
+
+// Ticks every few milliseconds, each one failing on a date that does not
+// exist, while the first report stays open.
+TEST_F(FormFixture, ReportsDoNotPileUpWhileTicksFailBehindAnOpenBox) {
+  int batch = 0;
+  auto sendBadBatch = [&] {
+    char gga[96];
+    std::snprintf(gga, sizeof gga, "$GPGGA,%06d,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n",
+                  ++batch);
+    pty.Write(std::string(gga) +
+              "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*5B\r\n");
+  };
+  QTimer feed;
+  feed.setInterval(5);
+  QObject::connect(&feed, &QTimer::timeout, sendBadBatch);
+  sendBadBatch();
+  feed.start();
+
+  // Keep the first box open until the memo has shown several newer batches,
+  // which only ticks running behind the box can bring.
+  int memoChangesBehindBox = 0;
+  QString lastMemo;
+  boxes.onNewBox = [&](QMessageBox&) {
+    if (boxes.Seen.size() == 1) lastMemo = form->Memo1->toPlainText();
+  };
+  boxes.dismissWhen = [&] {
+    if (boxes.Seen.size() != 1) return true;
+    if (form->Memo1->toPlainText() != lastMemo) {
+      lastMemo = form->Memo1->toPlainText();
+      ++memoChangesBehindBox;
+    }
+    return memoChangesBehindBox >= 5;
+  };
+
+  form->Timer1->setInterval(10);
+  form->Button1Click();
+  ASSERT_TRUE(WaitUntil([&] { return boxes.Seen.size() >= 2; }))
+      << "after the first box is dismissed the next failure is shown again";
+  EXPECT_GE(memoChangesBehindBox, 5);
+
+  // Failures dropped behind the box are not shown later either: once the
+  // ticks stop, at most the one already on its way is reported.
+  feed.stop();
+  form->Button2Click();
+  const std::size_t shownBeforeStop = boxes.Seen.size();
+  QTest::qWait(300);
+  EXPECT_LE(boxes.Seen.size(), shownBeforeStop + 1);
+
+  EXPECT_EQ(boxes.Seen.front().Text, "'2023/02/29 03:30:00' is not a valid date and time.");
+  for (const TBoxSeen& box : boxes.Seen) {
+    EXPECT_EQ(box.OpenBoxes, 1) << "a box opened on top of another";
+  }
+  EXPECT_FALSE(IsErrorDisplayOpen());
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The receive cycle: what one tick does to the window, and the three buttons.
+
+#include <QTest>
+
+#include <optional>
+
+#include "WindowTestSupport.h"
+
+namespace {
+
+struct TTickRow {
+  const char* Name;
+  std::string Received;
+  // What the tick changes, applied to the window's state before it.
+  std::function<void(TWindowState&)> Changes;
+
+  friend void PrintTo(const TTickRow& row, std::ostream* os) { *os << row.Name; }
+};
+
+std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) text += line;
+  return text;
+}
+
+void FullReadings(TWindowState& s) {
+  s.Label11 = "已定位";
+  s.Label11Colour = kGreen;
+  s.Label9 = "08";
+  s.Edit2 = "2503.1";
+  s.Label7 = "北半球 東半球";
+  s.Edit1 = "12134.5";
+  s.Label5 = "2024/05/12 11:30:00";
+}
+
+const TTickRow kTicks[] = {
+    {"EmptyReadEmptiesOnlyTheMemo", "", [](TWindowState& s) { s.Memo1 = ""; }},
+    {"NoGgaNoRmcChangesMemoAndLabel3Only", "noise\rmore\n$GPXXX,1\r\n",
+     [](TWindowState& s) {
+       s.Memo1 = "noise\nmore\n$GPXXX,1\n";
+       s.Label3 = "$GPXXX,1\n";
+     }},
+    {"FullDecode", Lines({kFixedGga, kValidRmc}),
+     [](TWindowState& s) {
+       s.Memo1 = QString::fromLatin1(Lines({kFixedGga, kValidRmc})).replace("\r\n", "\n");
+       FullReadings(s);
+       s.Label3 = "120524,,,A*5B\n";
+     }},
+    {"DifferentialFixIsNotFixedAndRed",
+     Lines({"$GPGGA,033000.00,2503.1,N,12134.5,E,2,11,1.0,50.0,M,15.0,M,,*52\r\n", kValidRmc}),
+     [](TWindowState& s) {
+       s.Memo1 = QString::fromLatin1(Lines({"$GPGGA,033000.00,2503.1,N,12134.5,E,2,11,1.0,50.0,"
+                                            "M,15.0,M,,*52\r\n",
+                                            kValidRmc}))
+                     .replace("\r\n", "\n");
+       FullReadings(s);
+       s.Label11 = "尚未定位";
+       s.Label11Colour = kRed;
+       s.Label9 = "11";
+       s.Label3 = "120524,,,A*5B\n";
+     }},
+    {"GgaAloneEmptiesLabel3", std::string(kFixedGga),
+     [](TWindowState& s) {
+       s.Memo1 = QString::fromLatin1(kFixedGga.data(), kFixedGga.size()).replace("\r\n", "\n");
+       s.Label11 = "已定位";
+       s.Label11Colour = kGreen;
+       s.Label9 = "08";
+       s.Label3 = "";
+     }},
+    {"VoidRmcLeavesThePositionAlone",
+     "tail of a sentence\r\n$GPRMC,033000.00,V,,,,,,,120524,,,N*4A\r\n",
+     [](TWindowState& s) {
+       s.Memo1 = "tail of a sentence\n$GPRMC,033000.00,V,,,,,,,120524,,,N*4A\n";
+       s.Label3 = "V,,,,,,,120524,,,N*4A\n";
+     }},
+    {"SouthWest",
+     "x\r\n$GPRMC,235959,A,3351.5,S,07036.2,W,0.0,0.0,311224,,,A*00\r\n",
+     [](TWindowState& s) {
+       s.Memo1 = "x\n$GPRMC,235959,A,3351.5,S,07036.2,W,0.0,0.0,311224,,,A*00\n";
+       s.Edit2 = "3351.5";
+       s.Label7 = "南半球 西半球";
+       s.Edit1 = "07036.2";
+       s.Label5 = "2025/01/01 07:59:59";
+       s.Label3 = "311224,,,A*00\n";
+     }},
+    {"BytesAreShownInTheLocalesEncoding", "\xe7\xb6\x93\xe5\xba\xa6\r\n\xe6\x9d\xb1\r\n",
+     [](TWindowState& s) {
+       s.Memo1 = "經度\n東\n";
+       s.Label3 = "東\n";
+     }},
+};
+
+class TickTest : public FormFixture, public ::testing::WithParamInterface<TTickRow> {};
+
+TEST_P(TickTest, ChangesTheWindowAsTheDecodeSays) {
+  const TTickRow& row = GetParam();
+  if (!row.Received.empty()) Receive(row.Received);
+  TWindowState expected = initial;
+  row.Changes(expected);
+
+  Tick();
+
+  EXPECT_TRUE(boxes.Seen.empty());
+  EXPECT_EQ(Snapshot(*form), expected);
+  // Label3 fits its text and keeps its place.
+  EXPECT_EQ(form->Label3->pos(), QPoint(24, 280));
+  EXPECT_EQ(form->Label3->size(), form->Label3->sizeHint());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, TickTest, ::testing::ValuesIn(kTicks),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(FormFixture, AbsentFieldsKeepTheirLastReadings) {
+  Receive(Lines({kFixedGga, kValidRmc}));
+  Tick();
+  TWindowState expected = Snapshot(*form);
+
+  Receive("$GPGSV,3,1,11*7A\r\n$GPGSA,A,3,04*3C\r\n");
+  Tick();
+
+  expected.Memo1 = "$GPGSV,3,1,11*7A\n$GPGSA,A,3,04*3C\n";
+  expected.Label3 = "$GPGSA,A,3,04*3C\n";
+  EXPECT_EQ(Snapshot(*form), expected);
+  EXPECT_TRUE(boxes.Seen.empty());
+}
+
+TEST_F(FormFixture, FixColourAlwaysMatchesItsText) {
+  const std::string_view ggas[] = {
+      kFixedGga,
+      "$GPGGA,033001.00,2503.1,N,12134.5,E,0,00,,,M,,M,,*40\r\n",
+      "$GPGGA,033002.00,2503.1,N,12134.5,E,1,05,1.0,50.0,M,15.0,M,,*51\r\n",
+      "$GPGGA,033003.00,2503.1,N,12134.5,E,,00,,,M,,M,,*40\r\n",
+  };
+  for (std::string_view gga : ggas) {
+    Receive(gga);
+    Tick();
+    const QString text = form->Label11->text();
+    const QColor colour = form->Label11->palette().color(QPalette::WindowText);
+    EXPECT_EQ(colour, text == "已定位" ? kGreen : kRed) << text.toStdString();
+    EXPECT_TRUE(text == "已定位" || text == "尚未定位") << text.toStdString();
+  }
+}
+
+TEST_F(FormFixture, DateErrorIsShownAfterTheFieldsAreWritten) {
+  const std::string badDate =
+      Lines({kFixedGga, "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*5B\r\n"});
+  Receive(badDate);
+  TWindowState atBox;
+  boxes.onNewBox = [&](QMessageBox&) { atBox = Snapshot(*form); };
+
+  Tick();
+
+  TWindowState expected = initial;
+  expected.Memo1 = QString::fromLatin1(badDate).replace("\r\n", "\n");
+  FullReadings(expected);
+  expected.Label5 = initial.Label5;  // no local time was produced
+  ASSERT_EQ(boxes.Seen.size(), 1u);
+  EXPECT_EQ(boxes.Seen[0].Text, "'2023/02/29 03:30:00' is not a valid date and time.");
+  EXPECT_EQ(boxes.Seen[0].Title, ApplicationTitle());
+  EXPECT_EQ(atBox, expected) << "the fields are written before the error is shown";
+  EXPECT_EQ(Snapshot(*form), expected);
+}
+
+TEST_F(FormFixture, ReadFailureChangesNothing) {
+  Receive(Lines({kFixedGga, kValidRmc}));
+  Tick();
+  const TWindowState before = Snapshot(*form);
+
+  pty.CloseMaster();  // the receiver's line hangs up
+  Tick();
+
+  ASSERT_EQ(boxes.Seen.size(), 1u);
+  EXPECT_TRUE(boxes.Seen[0].Text.endsWith('.')) << boxes.Seen[0].Text.toStdString();
+  EXPECT_EQ(Snapshot(*form), before);
+}
+
+TEST_F(FormFixture, Button1EmptiesTheEditsAndStartsPolling) {
+  Receive(Lines({kFixedGga, kValidRmc}));
+  Tick();
+  TWindowState expected = Snapshot(*form);
+
+  form->Button1Click();
+
+  expected.Edit1.clear();
+  expected.Edit2.clear();
+  EXPECT_EQ(Snapshot(*form), expected);
+  EXPECT_TRUE(form->Timer1->isActive());
+}
+
+TEST_F(FormFixture, Button1WhilePollingEmptiesTheEditsWithoutRestartingTheInterval) {
+  form->Button1Click();
+  const int timerId = form->Timer1->timerId();
+  form->Edit1->setText("12134.5");
+  form->Edit2->setText("2503.1");
+
+  form->Button1Click();
+
+  EXPECT_EQ(form->Edit1->text(), "");
+  EXPECT_EQ(form->Edit2->text(), "");
+  EXPECT_TRUE(form->Timer1->isActive());
+  EXPECT_EQ(form->Timer1->timerId(), timerId) << "a restart would make a new timer";
+}
+
+TEST_F(FormFixture, Button2StopsPollingWhileThePortKeepsReceiving) {
+  form->Button1Click();
+  form->Button2Click();
+  EXPECT_FALSE(form->Timer1->isActive());
+  EXPECT_EQ(form->MSComm1->PortOpen(), VARIANT_TRUE);
+
+  Receive(Lines({kFixedGga, kValidRmc}));
+  form->Button1Click();
+  Tick();
+  EXPECT_EQ(form->Label11->text(), "已定位");
+  EXPECT_EQ(form->Edit1->text(), "12134.5");
+}
+
+TEST_F(FormFixture, Button3ClosesTheWindow) {
+  ShowMainWindow(*form, TStartState::Normal);
+  ASSERT_TRUE(form->isVisible());
+  QTest::mouseClick(form->Button3, Qt::LeftButton);
+  EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
+}
+
+TEST_F(FormFixture, ClickedReceiveButtonPollsOnTheTimer) {
+  ShowMainWindow(*form, TStartState::Normal);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return form->Timer1->isActive(); }));
+  EXPECT_EQ(form->Edit1->text(), "");
+
+  Receive(Lines({kFixedGga, kValidRmc}));
+  // The next tick of Timer1 itself brings the readings.
+  EXPECT_TRUE(WaitUntil([&] { return form->Label11->text() == "已定位"; }));
+  EXPECT_EQ(form->Edit1->text(), "12134.5");
+  EXPECT_EQ(form->Label5->text(), "2024/05/12 11:30:00");
+  EXPECT_TRUE(boxes.Seen.empty());
+}
+
+}  // namespace
