@@ -3,6 +3,7 @@
 // the window is first shown.
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -89,6 +90,21 @@ TEST_P(ControlTest, IsPlacedAndDressedAsStored) {
 
 INSTANTIATE_TEST_SUITE_P(EveryControl, ControlTest, ::testing::ValuesIn(kControls),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// With the installed faces standing in for the design's, every caption still
+// fits its control: nothing is cut off.
+TEST_P(ControlTest, CaptionFitsItsControl) {
+  auto* control = form->findChild<QWidget*>(QString::fromLatin1(GetParam().Name));
+  ASSERT_NE(control, nullptr);
+  if (qobject_cast<QPlainTextEdit*>(control) != nullptr) return;  // it scrolls
+  const QFontMetrics metrics(control->font());
+  const QString text = TextOf(*control);
+  EXPECT_LE(metrics.horizontalAdvance(text), control->contentsRect().width())
+      << text.toStdString();
+  if (qobject_cast<QLabel*>(control) != nullptr) {
+    EXPECT_LE(metrics.ascent() + metrics.descent(), control->height()) << text.toStdString();
+  }
+}
 
 TEST_F(FormFixture, WindowIsAsStored) {
   EXPECT_EQ(form->objectName(), "Form2");
