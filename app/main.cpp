@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QIcon>
-
 #include <memory>
 
 #include "Platform.h"

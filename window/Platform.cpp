@@ -1,15 +1,14 @@
 #include "Platform.h"
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 #include <QWidget>
-
-#include <cxxabi.h>
-#include <dlfcn.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -185,8 +184,8 @@ std::string ApplicationErrorText(const std::exception_ptr& failure, const void* 
     address -= reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   }
   char addressText[2 * sizeof(void*) + 1];
-  std::snprintf(addressText, sizeof addressText, "%0*" PRIXPTR,
-                static_cast<int>(2 * sizeof(void*)), address);
+  std::snprintf(addressText, sizeof addressText, "%0*" PRIXPTR, static_cast<int>(2 * sizeof(void*)),
+                address);
 
   const std::string message = ExceptionMessage(failure);
   const bool stop = !message.empty() && message.back() != '.';

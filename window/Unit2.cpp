@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPalette>
 #include <QTimer>
-
 #include <string>
 #include <string_view>
 

@@ -1,9 +1,9 @@
 // The last-resort box for a window that cannot be made, and the program
 // entry that shows it.
 
-#include <QRegularExpression>
-
 #include <dlfcn.h>
+
+#include <QRegularExpression>
 
 #include "WindowTestSupport.h"
 

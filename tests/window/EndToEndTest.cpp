@@ -1,6 +1,8 @@
 // The real program on a virtual X server, reading the receiver simulator on a
 // pseudo-terminal: press "接收" as a user would and see the readings arrive.
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,8 +10,6 @@
 #include <QProcess>
 #include <QRect>
 #include <QThread>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -87,10 +87,10 @@ int DarkPixels(const QImage& shot, const QRect& area) {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                         QStringLiteral("-screen"), QStringLiteral("0"),
-                                         QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp")});
     ASSERT_TRUE(xvfb.waitForStarted()) << "Xvfb is missing: run tools/install-deps";
     const QString number = FirstLine(xvfb);
     ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display";
@@ -117,10 +117,9 @@ class EndToEnd : public ::testing::Test {
 
   // The window's screen rectangle's top left corner.
   QPoint WindowPlace() {
-    const QString shell = RunTool(QStringLiteral("xdotool"),
-                              {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                               window},
-                              display);
+    const QString shell =
+        RunTool(QStringLiteral("xdotool"),
+                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}, display);
     QPoint place;
     for (const QString& line : shell.split(QLatin1Char('\n'))) {
       if (line.startsWith(QLatin1String("X="))) place.setX(line.mid(2).toInt());
@@ -131,14 +130,15 @@ class EndToEnd : public ::testing::Test {
 
   QImage Screenshot(const QString& file) {
     RunTool(QStringLiteral("import"),
-        {QStringLiteral("-display"), display, QStringLiteral("-window"), QStringLiteral("root"),
-         file},
-        display);
+            {QStringLiteral("-display"), display, QStringLiteral("-window"), QStringLiteral("root"),
+             file},
+            display);
     return QImage(file).convertToFormat(QImage::Format_RGB32);
   }
 
   void Click(QPoint at) {
-    RunTool(QStringLiteral("xdotool"),
+    RunTool(
+        QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
          QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")},
         display);
@@ -152,12 +152,13 @@ TEST_F(EndToEnd, ReadingsArriveAfterPressingReceive) {
   const QDir output(QStringLiteral(SATWATCHER_E2E_OUTPUT_DIR));
   ASSERT_TRUE(output.mkpath(QStringLiteral(".")));
 
-  window = RunTool(QStringLiteral("timeout"),
-               {QString::number(kBoundMs / 1000), QStringLiteral("xdotool"),
-                QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                QStringLiteral("--name"), QStringLiteral("^Satwatcher$")},
-               display)
-               .section(QLatin1Char('\n'), 0, 0);
+  window =
+      RunTool(QStringLiteral("timeout"),
+              {QString::number(kBoundMs / 1000), QStringLiteral("xdotool"),
+               QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+               QStringLiteral("--name"), QStringLiteral("^Satwatcher$")},
+              display)
+          .section(QLatin1Char('\n'), 0, 0);
   ASSERT_FALSE(window.isEmpty()) << "the window never showed";
   const QPoint place = WindowPlace();
 

@@ -4,7 +4,6 @@
 
 #include <QPushButton>
 #include <QTest>
-
 #include <cstdio>
 
 #include "WindowTestSupport.h"
@@ -125,8 +124,7 @@ TEST_F(FormFixture, ReportsDoNotPileUpWhileTicksFailBehindAnOpenBox) {
     char gga[96];
     std::snprintf(gga, sizeof gga, "$GPGGA,%06d,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n",
                   ++batch);
-    pty.Write(std::string(gga) +
-              "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*5B\r\n");
+    pty.Write(std::string(gga) + "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*5B\r\n");
   };
   QTimer feed;
   feed.setInterval(5);

@@ -99,8 +99,7 @@ TEST_P(ControlTest, CaptionFitsItsControl) {
   if (qobject_cast<QPlainTextEdit*>(control) != nullptr) return;  // it scrolls
   const QFontMetrics metrics(control->font());
   const QString text = TextOf(*control);
-  EXPECT_LE(metrics.horizontalAdvance(text), control->contentsRect().width())
-      << text.toStdString();
+  EXPECT_LE(metrics.horizontalAdvance(text), control->contentsRect().width()) << text.toStdString();
   if (qobject_cast<QLabel*>(control) != nullptr) {
     EXPECT_LE(metrics.ascent() + metrics.descent(), control->height()) << text.toStdString();
   }
@@ -138,8 +137,8 @@ TEST_F(FormFixture, TabOrderRunsFromEdit1ToMemo1) {
     }
     w = w->nextInFocusChain();
   } while (w != form->Edit1 && order.size() < 50);
-  EXPECT_EQ(order, (std::vector<QString>{"Edit1", "Edit2", "Button1", "Button2", "Button3",
-                                         "Memo1"}));
+  EXPECT_EQ(order,
+            (std::vector<QString>{"Edit1", "Edit2", "Button1", "Button2", "Button3", "Memo1"}));
 }
 
 TEST_F(FormFixture, MemoWrapsWordsAndHasBothScrollBars) {

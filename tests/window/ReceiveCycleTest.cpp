@@ -1,7 +1,6 @@
 // The receive cycle: what one tick does to the window, and the three buttons.
 
 #include <QTest>
-
 #include <optional>
 
 #include "WindowTestSupport.h"
@@ -73,8 +72,7 @@ const TTickRow kTicks[] = {
        s.Memo1 = "tail of a sentence\n$GPRMC,033000.00,V,,,,,,,120524,,,N*4A\n";
        s.Label3 = "V,,,,,,,120524,,,N*4A\n";
      }},
-    {"SouthWest",
-     "x\r\n$GPRMC,235959,A,3351.5,S,07036.2,W,0.0,0.0,311224,,,A*00\r\n",
+    {"SouthWest", "x\r\n$GPRMC,235959,A,3351.5,S,07036.2,W,0.0,0.0,311224,,,A*00\r\n",
      [](TWindowState& s) {
        s.Memo1 = "x\n$GPRMC,235959,A,3351.5,S,07036.2,W,0.0,0.0,311224,,,A*00\n";
        s.Edit2 = "3351.5";

@@ -4,6 +4,12 @@
 // watcher that sees and dismisses the modal boxes, and a snapshot of what the
 // window shows.
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
@@ -13,14 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -33,7 +31,9 @@
 #include "Unit2.h"
 
 // gtest shows a QString as its text.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 // Runs the event loop until `done` holds or a generous bound passes (a bound
 // for a hung test, not a speed check). Returns whether `done` held.
@@ -156,10 +156,9 @@ struct TWindowState {
   friend void PrintTo(const TWindowState& s, std::ostream* os) {
     *os << "{Memo1=\"" << s.Memo1.toStdString() << "\" Label3=\"" << s.Label3.toStdString()
         << "\" Label5=\"" << s.Label5.toStdString() << "\" Label7=\"" << s.Label7.toStdString()
-        << "\" Label9=\"" << s.Label9.toStdString() << "\" Label11=\""
-        << s.Label11.toStdString() << "\" colour=" << s.Label11Colour.name().toStdString()
-        << " Edit1=\"" << s.Edit1.toStdString() << "\" Edit2=\"" << s.Edit2.toStdString()
-        << "\"}";
+        << "\" Label9=\"" << s.Label9.toStdString() << "\" Label11=\"" << s.Label11.toStdString()
+        << "\" colour=" << s.Label11Colour.name().toStdString() << " Edit1=\""
+        << s.Edit1.toStdString() << "\" Edit2=\"" << s.Edit2.toStdString() << "\"}";
   }
 };
 
