@@ -12,6 +12,7 @@
 
 #ifdef Q_OS_UNIX
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -230,9 +231,30 @@ struct TMSComm::Impl {
     if (excess > 0) port.skip(excess);
   }
 
+  // Whether the device has hung up. A read error alone does not say so: a
+  // poll that took the bytes just before Qt's own read notification leaves
+  // that notification an empty line, which it reports as a read error.
+  bool HungUp() {
+#ifdef Q_OS_UNIX
+    pollfd line{static_cast<int>(port.handle()), POLLIN, 0};
+    if (line.fd < 0) return true;
+    int ready = 0;
+    do {
+      ready = ::poll(&line, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return true;
+#endif
+  }
+
   void OnError(QSerialPort::SerialPortError error) {
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
     if (!open || lost) return;
+    if (error == QSerialPort::ReadError && !HungUp()) {
+      port.clearError();
+      return;
+    }
     lost = true;
     lossReported = false;
     // A read error carries whatever errno was left over (a pseudo-terminal

@@ -5,7 +5,10 @@
 #include <grp.h>
 #include <sys/stat.h>
 
+#include <QTimer>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PtyTestSupport.h"
@@ -207,3 +210,45 @@ TEST(SerialFailures, ClosingThePortWhileTheReceiverIsAwayStopsTheRecovery) {
 }
 
 }  // namespace
+
+// A poll that reads the line just before Qt's own read notification runs
+// leaves that notification an empty line to read. That is no loss: the
+// receiver is still there, and nothing it sent may go missing.
+TEST(SerialFailures, AReadRacingQtsOwnReadIsNoLoss) {
+  TPty pty;
+  TEnvVar env("SATWATCHER_COM4", pty.Path());
+  TMSComm comm;
+  SetUpPort(comm);
+
+  std::string sent;
+  for (int i = 0; i < 5000; ++i) sent += static_cast<char>('A' + i % 26);
+  std::thread receiver([&] {
+    for (char c : sent) {
+      while (::write(pty.Master(), &c, 1) != 1) ::usleep(100);
+      ::usleep(50);
+    }
+  });
+
+  std::string received;
+  std::string failure;
+  QTimer poll;
+  poll.setInterval(1);
+  // Polls run as posted events, as the window's handlers do.
+  QObject::connect(
+      &poll, &QTimer::timeout, &poll,
+      [&] {
+        const std::string f = FailureOf([&] { received += Text(ReadReceivedText(comm)); });
+        if (failure.empty()) failure = f;
+      },
+      Qt::QueuedConnection);
+  poll.start();
+  const bool all = PumpUntil([&] { return received.size() >= sent.size() || !failure.empty(); },
+                             30000);
+  poll.stop();
+  receiver.join();
+
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(all);
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent) << "the bytes came out of order or changed";
+}
