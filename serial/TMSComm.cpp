@@ -3,12 +3,11 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QSerialPort>
-#include <QStringList>
 #include <QtGlobal>
-
 #include <algorithm>
-#include <array>
 #include <cerrno>
+
+#include "LineSettings.h"
 
 #ifdef Q_OS_UNIX
 #include <grp.h>
@@ -23,102 +22,6 @@
 namespace {
 
 constexpr std::int16_t kMaxPortNumber = 255;
-
-// Rates every serial driver knows by name on both Linux and Windows.
-constexpr std::array<qint32, 12> kBaudRates{110,  300,   600,   1200,  2400,  4800,
-                                            9600, 19200, 38400, 57600, 115200, 230400};
-
-struct TLineSettings {
-  qint32 Baud = 9600;
-  QSerialPort::Parity Parity = QSerialPort::NoParity;
-  QSerialPort::DataBits DataBits = QSerialPort::Data8;
-  QSerialPort::StopBits StopBits = QSerialPort::OneStop;
-  QString Text = QStringLiteral("9600,n,8,1");
-};
-
-[[noreturn]] void Fail(const QString& message) {
-  throw EOleException(CleanFailureText(message).toStdString());
-}
-
-QString BaudRateList() {
-  QStringList rates;
-  for (qint32 rate : kBaudRates) rates << QString::number(rate);
-  return rates.join(QStringLiteral(", "));
-}
-
-// Parses "600,n,8,1"; blanks around the fields are allowed.
-TLineSettings ParseSettings(const QString& text) {
-  const QStringList fields = text.split(QLatin1Char(','));
-  const QString quoted = QStringLiteral("\"%1\"").arg(text);
-  if (fields.size() != 4) {
-    Fail(QStringLiteral("Invalid Settings %1: give the baud rate, parity, data bits and stop bits "
-                        "separated by commas, as in \"600,n,8,1\"")
-             .arg(quoted));
-  }
-  TLineSettings s;
-
-  bool ok = false;
-  const QString baudText = fields[0].trimmed();
-  const qint32 baud = baudText.toInt(&ok);
-  if (!ok || std::find(kBaudRates.begin(), kBaudRates.end(), baud) == kBaudRates.end()) {
-    Fail(QStringLiteral("Invalid baud rate \"%1\" in Settings %2: use one of %3")
-             .arg(baudText, quoted, BaudRateList()));
-  }
-  s.Baud = baud;
-
-  const QString parityText = fields[1].trimmed().toLower();
-  if (parityText == QLatin1String("n")) {
-    s.Parity = QSerialPort::NoParity;
-  } else if (parityText == QLatin1String("e")) {
-    s.Parity = QSerialPort::EvenParity;
-  } else if (parityText == QLatin1String("o")) {
-    s.Parity = QSerialPort::OddParity;
-  } else if (parityText == QLatin1String("m")) {
-    s.Parity = QSerialPort::MarkParity;
-  } else if (parityText == QLatin1String("s")) {
-    s.Parity = QSerialPort::SpaceParity;
-  } else {
-    Fail(QStringLiteral("Invalid parity \"%1\" in Settings %2: use n (none), e (even), o (odd), "
-                        "m (mark) or s (space)")
-             .arg(fields[1].trimmed(), quoted));
-  }
-
-  const QString dataText = fields[2].trimmed();
-  const int dataBits = dataText.toInt(&ok);
-  if (!ok || dataBits < 5 || dataBits > 8) {
-    Fail(QStringLiteral("Invalid data bits \"%1\" in Settings %2: use 5, 6, 7 or 8")
-             .arg(dataText, quoted));
-  }
-  s.DataBits = static_cast<QSerialPort::DataBits>(dataBits);
-
-  const QString stopText = fields[3].trimmed();
-  if (stopText == QLatin1String("1")) {
-    s.StopBits = QSerialPort::OneStop;
-  } else if (stopText == QLatin1String("2")) {
-    s.StopBits = QSerialPort::TwoStop;
-  } else if (stopText == QLatin1String("1.5")) {
-#ifdef Q_OS_WIN
-    // The UART only frames 1.5 stop bits around 5-bit characters.
-    if (dataBits != 5) {
-      Fail(QStringLiteral("Invalid Settings %1: 1.5 stop bits go only with 5 data bits")
-               .arg(quoted));
-    }
-    s.StopBits = QSerialPort::OneAndHalfStop;
-#else
-    // POSIX terminals have no way to ask for 1.5 stop bits; refusing here
-    // says so where the value is given instead of at a later open.
-    Fail(QStringLiteral("Invalid stop bits \"1.5\" in Settings %1: serial ports on this system "
-                        "support only 1 or 2 stop bits")
-             .arg(quoted));
-#endif
-  } else {
-    Fail(QStringLiteral("Invalid stop bits \"%1\" in Settings %2: use 1, 1.5 or 2")
-             .arg(stopText, quoted));
-  }
-
-  s.Text = QStringLiteral("%1,%2,%3,%4").arg(baud).arg(parityText).arg(dataBits).arg(stopText);
-  return s;
-}
 
 QString PortVariable(std::int16_t port) { return QStringLiteral("SATWATCHER_COM%1").arg(port); }
 
@@ -165,20 +68,6 @@ QString DescribeNoPermission(const QString& device) {
 
 }  // namespace
 
-QString CleanFailureText(QString text) {
-  qsizetype end = text.size();
-  while (end > 0) {
-    const QChar c = text[end - 1];
-    if (c.unicode() > u' ' && c != QLatin1Char('.') && c.unicode() != 0x7f &&
-        c.category() != QChar::Other_Control && !c.isSpace()) {
-      break;
-    }
-    --end;
-  }
-  text.truncate(end);
-  return text;
-}
-
 struct TMSComm::Impl {
   explicit Impl(TMSComm* owner) : q(owner) {}
 
@@ -208,16 +97,18 @@ struct TMSComm::Impl {
 
   void RequireOpen(const char* what) const {
     if (!open) {
-      Fail(QStringLiteral("Port %1 is not open: %2 needs an open port").arg(commPort).arg(what));
+      ThrowOleException(
+          QStringLiteral("Port %1 is not open: %2 needs an open port").arg(commPort).arg(what));
     }
   }
 
   void RequireClosed(const char* property) const {
     if (open) {
-      Fail(QStringLiteral("Operation not valid while port is open: close port %1 before "
-                          "changing %2")
-               .arg(commPort)
-               .arg(QLatin1String(property)));
+      ThrowOleException(
+          QStringLiteral("Operation not valid while port is open: close port %1 before "
+                         "changing %2")
+              .arg(commPort)
+              .arg(QLatin1String(property)));
     }
   }
 
@@ -326,14 +217,15 @@ struct TMSComm::Impl {
     if (!port.open(QIODevice::ReadOnly)) {
       const QString why = DescribeOpenFailure();
       port.clearError();
-      Fail(prefix + why);
+      ThrowOleException(prefix + why);
     }
     if (!ApplySettings(settings)) {
       const QString refusal = DescribeRefusal();
       port.close();
       port.clearError();
-      Fail(prefix + QStringLiteral("%1 refuses the settings %2 (%3)")
-                        .arg(device, settings.Text, refusal));
+      ThrowOleException(
+          prefix +
+          QStringLiteral("%1 refuses the settings %2 (%3)").arg(device, settings.Text, refusal));
     }
     buffer.reserve(inBufferSize);
     lost = false;
@@ -346,9 +238,10 @@ struct TMSComm::Impl {
     if (!lossReported) {
       lossReported = true;
       if (port.isOpen()) port.close();
-      Fail(QStringLiteral("Lost the receiver on %1: %2. It is opened again by itself when it "
-                          "comes back")
-               .arg(PortLabel(), lostReason));
+      ThrowOleException(
+          QStringLiteral("Lost the receiver on %1: %2. It is opened again by itself when it "
+                         "comes back")
+              .arg(PortLabel(), lostReason));
     }
     if (port.isOpen()) port.close();
     OpenDevice(QStringLiteral("The receiver on port %1 is still away: ").arg(commPort));
@@ -375,9 +268,9 @@ void TMSComm::SetCommPort(std::int16_t value) {
   d->Observe("CommPort := " + std::to_string(value));
   d->RequireClosed("CommPort");
   if (value < 1 || value > kMaxPortNumber) {
-    Fail(QStringLiteral("Invalid port number %1: ports are numbered from 1 to %2")
-             .arg(value)
-             .arg(kMaxPortNumber));
+    ThrowOleException(QStringLiteral("Invalid port number %1: ports are numbered from 1 to %2")
+                          .arg(value)
+                          .arg(kMaxPortNumber));
   }
   d->commPort = value;
 }
@@ -391,7 +284,8 @@ void TMSComm::SetInBufferSize(std::int16_t value) {
   d->Observe("InBufferSize := " + std::to_string(value));
   d->RequireClosed("InBufferSize");
   if (value < 1) {
-    Fail(QStringLiteral("Invalid property value %1: InBufferSize must be at least 1").arg(value));
+    ThrowOleException(
+        QStringLiteral("Invalid property value %1: InBufferSize must be at least 1").arg(value));
   }
   d->inBufferSize = value;
 }
@@ -407,9 +301,10 @@ void TMSComm::SetInBufferCount(std::int16_t value) {
   d->Observe("InBufferCount := " + std::to_string(value));
   d->RequireOpen("InBufferCount");
   if (value != 0) {
-    Fail(QStringLiteral("Invalid property value %1: InBufferCount can only be set to 0, which "
-                        "empties the receive buffer")
-             .arg(value));
+    ThrowOleException(
+        QStringLiteral("Invalid property value %1: InBufferCount can only be set to 0, which "
+                       "empties the receive buffer")
+            .arg(value));
   }
   d->buffer.clear();
   if (d->port.isOpen()) d->port.clear(QSerialPort::Input);
@@ -423,8 +318,9 @@ std::int16_t TMSComm::InputLen() const {
 void TMSComm::SetInputLen(std::int16_t value) {
   d->Observe("InputLen := " + std::to_string(value));
   if (value < 0) {
-    Fail(QStringLiteral("Invalid property value %1: InputLen must be 0 (everything) or more")
-             .arg(value));
+    ThrowOleException(
+        QStringLiteral("Invalid property value %1: InputLen must be 0 (everything) or more")
+            .arg(value));
   }
   d->inputLen = value;
 }
@@ -459,7 +355,8 @@ std::int16_t TMSComm::RThreshold() const {
 void TMSComm::SetRThreshold(std::int16_t value) {
   d->Observe("RThreshold := " + std::to_string(value));
   if (value < 0) {
-    Fail(QStringLiteral("Invalid property value %1: RThreshold must be 0 or more").arg(value));
+    ThrowOleException(
+        QStringLiteral("Invalid property value %1: RThreshold must be 0 or more").arg(value));
   }
   d->rThreshold = value;
 }
@@ -478,8 +375,8 @@ void TMSComm::SetSettings(const QString& value) {
     d->port.clearError();
     d->ApplySettings(d->settings);
     d->port.clearError();
-    Fail(QStringLiteral("Cannot use the settings %1 on %2: %3")
-             .arg(parsed.Text, d->PortLabel(), refusal));
+    ThrowOleException(QStringLiteral("Cannot use the settings %1 on %2: %3")
+                          .arg(parsed.Text, d->PortLabel(), refusal));
   }
   d->settings = parsed;
 }

@@ -10,12 +10,7 @@
 #include <string>
 #include <variant>
 
-// A failure inside the serial control; what() is the control's own
-// description (UTF-8), without trailing blanks, control characters and stops.
-class EOleException : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+#include "OleException.h"
 
 // A ReceivedData value that cannot be turned into text.
 class EVariantTypeCastError : public std::runtime_error {
@@ -93,7 +88,3 @@ QByteArray ReadReceivedText(TMSComm& comm);
 // The conversion that read applies to a ReceivedData value: empty gives the
 // empty text, text is cut at its first NUL, null throws EVariantTypeCastError.
 QByteArray ReceivedDataToText(const TReceivedData& value);
-
-// A failure text as the control reports it: trailing blanks, control
-// characters and full stops removed.
-QString CleanFailureText(QString text);

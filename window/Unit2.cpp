@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Platform.h"
+#include "ReceivedText.h"
 #include "ReceivedTextDecoder.h"
 #include "TMSComm.h"
 
@@ -19,15 +20,6 @@ constexpr QPoint kStoredPlace{276, 107};
 // Character heights of the design's fonts, in pixels at 96 dpi.
 constexpr int kWindowFontPixels = 11;
 constexpr int kTitleFontPixels = 16;
-
-// Received bytes in the locale's encoding; a carriage return, a line feed and
-// the pair each make one line break.
-QString ReceivedText(std::string_view bytes) {
-  QString text = QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text;
-}
 
 // The program's own texts are UTF-8.
 QString OwnText(const std::string& text) { return QString::fromUtf8(text); }
