@@ -1,7 +1,13 @@
 #include "ReceivedText.h"
 
+#include <QStringDecoder>
+
 QString ReceivedText(std::string_view bytes) {
-  QString text = QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  // A read can start anywhere in the stream, so bytes that look like a byte
+  // order mark are text like any other and are kept.
+  QStringDecoder decoder(QStringDecoder::System,
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;

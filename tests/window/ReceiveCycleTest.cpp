@@ -86,6 +86,13 @@ const TTickRow kTicks[] = {
        s.Memo1 = "經度\n東\n";
        s.Label3 = "東\n";
      }},
+    // A read may start with bytes that look like a byte order mark; they are
+    // text like any other, at the start of a read or of a reading.
+    {"ByteOrderMarkIsKeptWhereverItComes", "\xef\xbb\xbfnoise\r\n\xef\xbb\xbf$GPXXX,1\r\n",
+     [](TWindowState& s) {
+       s.Memo1 = QStringLiteral(u"\uFEFFnoise\n\uFEFF$GPXXX,1\n");
+       s.Label3 = QStringLiteral(u"\uFEFF$GPXXX,1\n");
+     }},
 };
 
 class TickTest : public FormFixture, public ::testing::WithParamInterface<TTickRow> {};
