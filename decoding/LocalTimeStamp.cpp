@@ -106,8 +106,7 @@ std::string MakeLocalTime(std::string_view date, std::string_view time) {
     throw EConvertError(message);
   }
 
-  const sys_seconds local =
-      sys_days{ymd} + hours{hour + 8} + minutes{minute} + seconds{second};
+  const sys_seconds local = sys_days{ymd} + hours{hour + 8} + minutes{minute} + seconds{second};
   const sys_days localDay = floor<days>(local);
   const year_month_day localDate{localDay};
   const hh_mm_ss clock{local - localDay};

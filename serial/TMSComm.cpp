@@ -56,12 +56,14 @@ QString DescribeNoPermission(const QString& device) {
     }
   }
   if (listed) {
-    return text + QStringLiteral(". It belongs to group %1, which your user joined after this "
-                                 "session began: log out and in again")
+    return text + QStringLiteral(
+                      ". It belongs to group %1, which your user joined after this "
+                      "session began: log out and in again")
                       .arg(group);
   }
-  return text + QStringLiteral(". It belongs to group %1: add your user to it (sudo usermod -aG %1 "
-                               "$USER), then log out and in again")
+  return text + QStringLiteral(
+                    ". It belongs to group %1: add your user to it (sudo usermod -aG %1 "
+                    "$USER), then log out and in again")
                     .arg(group);
 }
 #endif
@@ -158,7 +160,11 @@ struct TMSComm::Impl {
     // Closing deletes Qt's socket notifier, which may be the one emitting
     // this error; let it return first.
     QMetaObject::invokeMethod(
-        q, [this] { if (lost) port.close(); }, Qt::QueuedConnection);
+        q,
+        [this] {
+          if (lost) port.close();
+        },
+        Qt::QueuedConnection);
   }
 
   // Qt reports a setting the driver turns down with no error or an unhelpful
@@ -176,9 +182,8 @@ struct TMSComm::Impl {
 
   bool ApplySettings(const TLineSettings& s) {
     port.clearError();  // so that a refusal is not told with an older error
-    return port.setBaudRate(s.Baud) && port.setDataBits(s.DataBits) &&
-           port.setParity(s.Parity) && port.setStopBits(s.StopBits) &&
-           port.setFlowControl(QSerialPort::NoFlowControl);
+    return port.setBaudRate(s.Baud) && port.setDataBits(s.DataBits) && port.setParity(s.Parity) &&
+           port.setStopBits(s.StopBits) && port.setFlowControl(QSerialPort::NoFlowControl);
   }
 
   // Why the device could not be opened, in words for the user.
@@ -190,12 +195,14 @@ struct TMSComm::Impl {
     if (error == QSerialPort::DeviceNotFoundError) {
       if (named) {
         // No question mark: the error display would put a full stop after it.
-        return QStringLiteral("%1, named by %2, does not exist. Check that the receiver is "
-                              "plugged in")
+        return QStringLiteral(
+                   "%1, named by %2, does not exist. Check that the receiver is "
+                   "plugged in")
             .arg(device, PortVariable(commPort));
       }
-      return QStringLiteral("%1 does not exist. If the receiver is on another device, name it in "
-                            "the environment variable %2 (for example %2=/dev/ttyUSB0)")
+      return QStringLiteral(
+                 "%1 does not exist. If the receiver is on another device, name it in "
+                 "the environment variable %2 (for example %2=/dev/ttyUSB0)")
           .arg(device, PortVariable(commPort));
     }
     if (error == QSerialPort::PermissionError) {
@@ -203,8 +210,9 @@ struct TMSComm::Impl {
       const QString noPermission = DescribeNoPermission(device);
       if (!noPermission.isEmpty()) return noPermission;
 #endif
-      return QStringLiteral("%1 is in use by another program, or you have no permission to use "
-                            "it (%2)")
+      return QStringLiteral(
+                 "%1 is in use by another program, or you have no permission to use "
+                 "it (%2)")
           .arg(device, reason);
     }
     return QStringLiteral("%1 could not be opened: %2").arg(device, reason);

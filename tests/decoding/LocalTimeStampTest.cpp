@@ -28,7 +28,8 @@ TEST_P(MakeLocalTimeTest, ConvertsOrNamesTheComposedText) {
     const std::string local = MakeLocalTime(c.date, c.time);
     ADD_FAILURE() << "read as " << local;
   } catch (const EConvertError& e) {
-    EXPECT_EQ(std::string(e.what()), "'" + std::string(c.composed) + "' is not a valid date and time");
+    EXPECT_EQ(std::string(e.what()),
+              "'" + std::string(c.composed) + "' is not a valid date and time");
   }
 }
 
@@ -62,7 +63,8 @@ const TimeCase kTimeCases[] = {
     {"BlankInDate", "12 524", "033000", nullptr, "2024/ 5/12 03:30:00"},
     {"SeparatorInDate", "12/524", "033000", nullptr, "2024//5/12 03:30:00"},
     {"SignInDate", "-10524", "033000", nullptr, "2024/05/-1 03:30:00"},
-    {"EightBitByte", "12\xB0" "524", "033000", nullptr, "2024/\xB0" "5/12 03:30:00"},
+    // Octal escapes, which end after three digits: byte B0 before a digit.
+    {"EightBitByte", "12\260524", "033000", nullptr, "2024/\2605/12 03:30:00"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MakeLocalTimeTest, testing::ValuesIn(kTimeCases),

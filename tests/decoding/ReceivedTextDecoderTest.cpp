@@ -27,9 +27,9 @@ void PrintTo(const TDisplayUpdate& u, std::ostream* out) {
   else
     os << "-";
   os << " Satellites " << Quoted(u.Satellites) << " Latitude " << Quoted(u.Latitude)
-            << " Longitude " << Quoted(u.Longitude) << " Hemisphere " << Quoted(u.Hemisphere)
-            << " LocalTime " << Quoted(u.LocalTime) << " Remainder " << Quoted(u.Remainder)
-            << " Error " << Quoted(u.Error) << "}";
+     << " Longitude " << Quoted(u.Longitude) << " Hemisphere " << Quoted(u.Hemisphere)
+     << " LocalTime " << Quoted(u.LocalTime) << " Remainder " << Quoted(u.Remainder) << " Error "
+     << Quoted(u.Error) << "}";
 }
 
 namespace {
@@ -46,13 +46,15 @@ TDisplayUpdate NotFixed(TDisplayUpdate u, const char* satellites) {
   u.Satellites = satellites;
   return u;
 }
-TDisplayUpdate Position(TDisplayUpdate u, const char* lat, const char* lon, const char* hemisphere) {
+TDisplayUpdate Position(TDisplayUpdate u, const char* lat, const char* lon,
+                        const char* hemisphere) {
   u.Latitude = lat;
   u.Longitude = lon;
   u.Hemisphere = hemisphere;
   return u;
 }
-TDisplayUpdate With(TDisplayUpdate u, std::optional<std::string> local, std::optional<std::string> rest,
+TDisplayUpdate With(TDisplayUpdate u, std::optional<std::string> local,
+                    std::optional<std::string> rest,
                     std::optional<std::string> error = std::nullopt) {
   u.LocalTime = std::move(local);
   u.Remainder = std::move(rest);
@@ -109,15 +111,16 @@ const DecodeCase kDecodeCases[] = {
           "120524,,,A*5B\r\n")},
     {"GgaCutAfterLatitude", "$GPGGA,033000.00,2503.1\r\n" + kRmc,
      With(NotFixed(kNone, "12134.5"), std::nullopt, "")},
-    {"StartsMidSentence", "0.0,M,15.0,M,,*51\r\n" + kGga + kRmc, With(kNone, std::nullopt, kGga + kRmc)},
+    {"StartsMidSentence", "0.0,M,15.0,M,,*51\r\n" + kGga + kRmc,
+     With(kNone, std::nullopt, kGga + kRmc)},
     {"OtherTalkers",
      "$GNGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*4F\r\n"
      "$GNRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*45\r\n",
-     With(kNone, std::nullopt,
-          "$GNRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*45\r\n")},
+     With(kNone, std::nullopt, "$GNRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*45\r\n")},
     {"ThirdSentenceEndsInRemainder", kGga + kRmc + kGga,
      With(Fixed(kTaipei, "08"), "2024/05/12 11:30:00", kRmcTail + kGga)},
-    {"BadDateKeepsEarlierReadings", kGga + "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*5B\r\n",
+    {"BadDateKeepsEarlierReadings",
+     kGga + "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*5B\r\n",
      With(Fixed(kTaipei, "08"), std::nullopt, std::nullopt,
           "'2023/02/29 03:30:00' is not a valid date and time")},
     {"EmptyDateAndTime", "\r\n$GPRMC,,A,2503.1,N,12134.5,E,0.0,0.0,,,,A*5B\r\n",

@@ -4,11 +4,6 @@
 // serial tests. Everything here is per test and per process, so the tests
 // can run in parallel.
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -17,6 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>

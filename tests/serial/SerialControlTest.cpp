@@ -48,8 +48,8 @@ class SerialOpenPort : public testing::Test {
 // --- Set-up ---------------------------------------------------------------
 
 const std::vector<std::string> kSetUpSteps = {
-    "CommPort := 4", "InBufferSize := 1024",  "Settings := 600,n,8,1", "PortOpen?",
-    "PortOpen := -1", "InBufferCount := 0", "RThreshold := 512",     "InputLen := 0"};
+    "CommPort := 4",  "InBufferSize := 1024", "Settings := 600,n,8,1", "PortOpen?",
+    "PortOpen := -1", "InBufferCount := 0",   "RThreshold := 512",     "InputLen := 0"};
 
 TEST_F(SerialOpenPort, SetUpOpensTheDeviceAt600Baud8N1) {
   EXPECT_EQ(comm.PortOpen(), VARIANT_TRUE);
@@ -107,8 +107,9 @@ TEST_P(SerialSetUpFailure, StopsAtTheFailingStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, SerialSetUpFailure,
-                         testing::Range<std::size_t>(0, kSetUpSteps.size()),
-                         [](const auto& info) { return RowName(info.param, kSetUpSteps[info.param]); });
+                         testing::Range<std::size_t>(0, kSetUpSteps.size()), [](const auto& info) {
+                           return RowName(info.param, kSetUpSteps[info.param]);
+                         });
 
 TEST(SerialSetUp, DiscardsWhatWaitedOnTheLineBeforeIt) {
   TPty pty;
@@ -248,15 +249,14 @@ TEST_P(SerialFailureText, LosesTrailingBlanksControlsAndStops) {
   EXPECT_EQ(CleanFailureText(QString::fromUtf8(GetParam().raw)).toStdString(), GetParam().clean);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, SerialFailureText,
-                         testing::Values(TCleanCase{"No such file or directory.\r\n",
-                                                    "No such file or directory"},
-                                         TCleanCase{"Ends in a bracket (port 4)", "Ends in a bracket (port 4)"},
-                                         TCleanCase{"Trailing dots... \t", "Trailing dots"},
-                                         TCleanCase{"Inner. stops. stay.", "Inner. stops. stay"},
-                                         TCleanCase{" . \x01\x7f", ""},
-                                         TCleanCase{"裝置不存在。", "裝置不存在。"}),
-                         [](const auto& info) { return RowName(info.index, ""); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SerialFailureText,
+    testing::Values(TCleanCase{"No such file or directory.\r\n", "No such file or directory"},
+                    TCleanCase{"Ends in a bracket (port 4)", "Ends in a bracket (port 4)"},
+                    TCleanCase{"Trailing dots... \t", "Trailing dots"},
+                    TCleanCase{"Inner. stops. stay.", "Inner. stops. stay"},
+                    TCleanCase{" . \x01\x7f", ""}, TCleanCase{"裝置不存在。", "裝置不存在。"}),
+    [](const auto& info) { return RowName(info.index, ""); });
 
 // --- Line settings ----------------------------------------------------------
 
@@ -289,26 +289,24 @@ TEST_P(SerialSettings, AreCheckedWhenGiven) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SerialSettings,
-    testing::Values(TSettingsCase{"600,n,8,1", "600,n,8,1"},
-                    TSettingsCase{"9600,E,7,2", "9600,e,7,2"},
-                    TSettingsCase{" 4800 , o , 5 , 1 ", "4800,o,5,1"},
-                    TSettingsCase{"115200,m,6,1", "115200,m,6,1"},
-                    TSettingsCase{"300,s,8,2", "300,s,8,2"},
-                    TSettingsCase{"110,n,8,1", "110,n,8,1"},
-                    TSettingsCase{"", nullptr, "as in \"600,n,8,1\""},
-                    TSettingsCase{"600,n,8", nullptr, "as in \"600,n,8,1\""},
-                    TSettingsCase{"600,n,8,1,1", nullptr, "as in \"600,n,8,1\""},
-                    TSettingsCase{"601,n,8,1", nullptr, "Invalid baud rate \"601\""},
-                    TSettingsCase{"-600,n,8,1", nullptr, "Invalid baud rate"},
-                    TSettingsCase{"fast,n,8,1", nullptr, "Invalid baud rate"},
-                    TSettingsCase{"600,x,8,1", nullptr, "Invalid parity \"x\""},
-                    TSettingsCase{"600,none,8,1", nullptr, "Invalid parity"},
-                    TSettingsCase{"600,n,4,1", nullptr, "Invalid data bits \"4\""},
-                    TSettingsCase{"600,n,9,1", nullptr, "Invalid data bits"},
-                    TSettingsCase{"600,n,8,0", nullptr, "Invalid stop bits \"0\""},
-                    TSettingsCase{"600,n,8,3", nullptr, "use 1, 1.5 or 2"},
-                    // POSIX terminals cannot frame 1.5 stop bits.
-                    TSettingsCase{"600,n,5,1.5", nullptr, "support only 1 or 2 stop bits"}),
+    testing::Values(
+        TSettingsCase{"600,n,8,1", "600,n,8,1"}, TSettingsCase{"9600,E,7,2", "9600,e,7,2"},
+        TSettingsCase{" 4800 , o , 5 , 1 ", "4800,o,5,1"},
+        TSettingsCase{"115200,m,6,1", "115200,m,6,1"}, TSettingsCase{"300,s,8,2", "300,s,8,2"},
+        TSettingsCase{"110,n,8,1", "110,n,8,1"}, TSettingsCase{"", nullptr, "as in \"600,n,8,1\""},
+        TSettingsCase{"600,n,8", nullptr, "as in \"600,n,8,1\""},
+        TSettingsCase{"600,n,8,1,1", nullptr, "as in \"600,n,8,1\""},
+        TSettingsCase{"601,n,8,1", nullptr, "Invalid baud rate \"601\""},
+        TSettingsCase{"-600,n,8,1", nullptr, "Invalid baud rate"},
+        TSettingsCase{"fast,n,8,1", nullptr, "Invalid baud rate"},
+        TSettingsCase{"600,x,8,1", nullptr, "Invalid parity \"x\""},
+        TSettingsCase{"600,none,8,1", nullptr, "Invalid parity"},
+        TSettingsCase{"600,n,4,1", nullptr, "Invalid data bits \"4\""},
+        TSettingsCase{"600,n,9,1", nullptr, "Invalid data bits"},
+        TSettingsCase{"600,n,8,0", nullptr, "Invalid stop bits \"0\""},
+        TSettingsCase{"600,n,8,3", nullptr, "use 1, 1.5 or 2"},
+        // POSIX terminals cannot frame 1.5 stop bits.
+        TSettingsCase{"600,n,5,1.5", nullptr, "support only 1 or 2 stop bits"}),
     [](const auto& info) { return RowName(info.index, info.param.given); });
 
 TEST_F(SerialOpenPort, NewSettingsApplyToTheOpenPortAtOnce) {
@@ -323,8 +321,8 @@ TEST_F(SerialOpenPort, NewSettingsApplyToTheOpenPortAtOnce) {
     comm.SetSettings(QStringLiteral("9600,e,7,1"));
     FAIL() << "a pseudo-terminal took parity";
   } catch (const EOleException& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot use the settings 9600,e,7,1 on port 4 (" +
-                                         pty.Path() + "): the device does not support them");
+    EXPECT_EQ(std::string(e.what()), "Cannot use the settings 9600,e,7,1 on port 4 (" + pty.Path() +
+                                         "): the device does not support them");
   }
   tio = pty.Settings();
   EXPECT_EQ(cfgetispeed(&tio), speed_t(B19200));
@@ -339,8 +337,8 @@ TEST_F(SerialOpenPort, NewSettingsApplyToTheOpenPortAtOnce) {
 // --- Properties that cannot change while the port is open --------------------
 
 TEST_F(SerialOpenPort, CommPortAndInBufferSizeAreRefusedWhileOpen) {
-  for (auto set : {+[](TMSComm& c) { c.SetCommPort(3); },
-                   +[](TMSComm& c) { c.SetInBufferSize(2048); }}) {
+  for (auto set :
+       {+[](TMSComm& c) { c.SetCommPort(3); }, +[](TMSComm& c) { c.SetInBufferSize(2048); }}) {
     try {
       set(comm);
       FAIL() << "changed while open";

@@ -1,12 +1,11 @@
 // What the user is told when the receiver's device is missing, forbidden or
 // goes away, and that the control gets it back by itself.
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QTimer>
-
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,8 +118,9 @@ TEST(SerialFailures, DeviceWithoutPermissionSaysSoAndNamesItsGroup) {
   if (child == 0) {
     ::close(channel[0]);
     std::string report;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                             ::setresuid(65534, 65534, 65534) != 0)) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+         ::setresuid(65534, 65534, 65534) != 0)) {
       report = "SKIP cannot drop privileges here";
     } else {
       ::setenv("SATWATCHER_COM4", device.c_str(), 1);
@@ -242,8 +242,8 @@ TEST(SerialFailures, AReadRacingQtsOwnReadIsNoLoss) {
       },
       Qt::QueuedConnection);
   poll.start();
-  const bool all = PumpUntil([&] { return received.size() >= sent.size() || !failure.empty(); },
-                             30000);
+  const bool all =
+      PumpUntil([&] { return received.size() >= sent.size() || !failure.empty(); }, 30000);
   poll.stop();
   receiver.join();
 

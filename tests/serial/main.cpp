@@ -1,6 +1,6 @@
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 // The control receives through Qt's event loop, so the tests need an
 // application object to pump it.
