@@ -118,7 +118,7 @@ struct TMSComm::Impl {
   // is dropped, as a hardware overrun would.
   void Drain() {
     if (!port.isOpen()) return;
-    const qint64 room = qint64(inBufferSize) - buffer.size();
+    const qint64 room = static_cast<qint64>(inBufferSize) - buffer.size();
     if (room > 0) buffer.append(port.read(room));
     const qint64 excess = port.bytesAvailable();
     if (excess > 0) port.skip(excess);
@@ -207,7 +207,7 @@ struct TMSComm::Impl {
     }
     if (error == QSerialPort::PermissionError) {
 #ifdef Q_OS_UNIX
-      const QString noPermission = DescribeNoPermission(device);
+      QString noPermission = DescribeNoPermission(device);
       if (!noPermission.isEmpty()) return noPermission;
 #endif
       return QStringLiteral(
@@ -411,7 +411,7 @@ TReceivedData TMSComm::ReceivedData() {
 
 QString TMSComm::DeviceName() const {
   const QByteArray variable = PortVariable(d->commPort).toLatin1();
-  const QString named = qEnvironmentVariable(variable.constData());
+  QString named = qEnvironmentVariable(variable.constData());
   if (!named.isEmpty()) return named;
 #ifdef Q_OS_WIN
   return QStringLiteral("COM%1").arg(d->commPort);

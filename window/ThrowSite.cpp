@@ -33,8 +33,10 @@ TThrow RuntimeThrow() {
 }  // namespace
 
 namespace __cxxabiv1 {
-extern "C" [[noreturn]] void __cxa_throw(void* thrownException, std::type_info* type,
-                                         void (*destructor)(void*)) {
+// Never returns: <cxxabi.h> declares it so with the GNU attribute, and clang
+// refuses [[noreturn]] on a later declaration.
+extern "C" void __cxa_throw(void* thrownException, std::type_info* type,
+                            void (*destructor)(void*)) {
   lastThrowSite = __builtin_return_address(0);
   RuntimeThrow()(thrownException, type, destructor);
   __builtin_unreachable();

@@ -7,7 +7,7 @@
 #include "ReceivedTextDecoder.h"
 
 // Lets a failing comparison show both updates field by field.
-void PrintTo(const TDisplayUpdate& u, std::ostream* os);
+void PrintTo(const TDisplayUpdate& u, std::ostream* out);
 
 namespace {
 
@@ -23,7 +23,8 @@ void PrintTo(const TDisplayUpdate& u, std::ostream* out) {
   std::ostream& os = *out;
   os << "{FixText " << Quoted(u.FixText) << " FixColor ";
   if (u.FixColor)
-    os << int(u.FixColor->Red) << "," << int(u.FixColor->Green) << "," << int(u.FixColor->Blue);
+    os << static_cast<int>(u.FixColor->Red) << "," << static_cast<int>(u.FixColor->Green) << ","
+       << static_cast<int>(u.FixColor->Blue);
   else
     os << "-";
   os << " Satellites " << Quoted(u.Satellites) << " Latitude " << Quoted(u.Latitude)

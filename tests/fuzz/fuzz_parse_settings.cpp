@@ -46,12 +46,10 @@ bool IsParity(QSerialPort::Parity parity) {
 
 bool CanFrame(const TLineSettings& s) {
   if (s.DataBits < QSerialPort::Data5 || s.DataBits > QSerialPort::Data8) return false;
-  if (s.StopBits == QSerialPort::OneStop || s.StopBits == QSerialPort::TwoStop) return true;
 #ifdef Q_OS_WIN
-  return s.StopBits == QSerialPort::OneAndHalfStop && s.DataBits == QSerialPort::Data5;
-#else
-  return false;
+  if (s.StopBits == QSerialPort::OneAndHalfStop) return s.DataBits == QSerialPort::Data5;
 #endif
+  return s.StopBits == QSerialPort::OneStop || s.StopBits == QSerialPort::TwoStop;
 }
 
 // The normal form: the four values, plain ASCII, no blanks.

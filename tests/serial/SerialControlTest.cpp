@@ -85,7 +85,7 @@ TEST(SerialSetUp, RunsTheSevenStepsInOrder) {
 class SerialSetUpFailure : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(SerialSetUpFailure, StopsAtTheFailingStep) {
-  const std::string failing = kSetUpSteps[GetParam()];
+  const std::string& failing = kSetUpSteps[GetParam()];
   TPty pty;
   TEnvVar env("SATWATCHER_COM4", pty.Path());
   TMSComm comm;
@@ -101,8 +101,8 @@ TEST_P(SerialSetUpFailure, StopsAtTheFailingStep) {
   } catch (const EOleException& e) {
     EXPECT_STREQ(e.what(), "Injected failure");
   }
-  const std::vector<std::string> expected(kSetUpSteps.begin(),
-                                          kSetUpSteps.begin() + GetParam() + 1);
+  const std::vector<std::string> expected(
+      kSetUpSteps.begin(), kSetUpSteps.begin() + static_cast<std::ptrdiff_t>(GetParam() + 1));
   EXPECT_EQ(seen, expected);
 }
 
@@ -170,7 +170,8 @@ TEST_F(SerialOpenPort, SettingInBufferCountToZeroDiscards) {
 
 TEST_F(SerialOpenPort, BurstOverTheBufferKeepsItsFirst1024Bytes) {
   std::string burst;
-  for (int i = 0; i < 6000; ++i) burst += char(i * 7 % 256);  // NULs and 8-bit bytes too
+  for (int i = 0; i < 6000; ++i)
+    burst += static_cast<char>(i * 7 % 256);  // NULs and 8-bit bytes too
   ASSERT_TRUE(pty.Write(burst));
   // Everything has been taken off the line: what did not fit was dropped.
   ASSERT_TRUE(PumpUntil([&] { return pty.Queued() == 0 && comm.InBufferCount() == 1024; }));

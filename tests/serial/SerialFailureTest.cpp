@@ -99,6 +99,7 @@ TEST(SerialFailures, DeviceWithoutPermissionSaysSoAndNamesItsGroup) {
   TPty pty;
   const std::string& device = pty.Path();
   if (::geteuid() == 0) {
+    // cppcheck-suppress getgrnamCalled ; the group database is read on this thread only
     const group* dialout = ::getgrnam("dialout");
     const gid_t gid = dialout ? dialout->gr_gid : 20;
     ASSERT_EQ(::chown(device.c_str(), 0, gid), 0);
@@ -108,6 +109,7 @@ TEST(SerialFailures, DeviceWithoutPermissionSaysSoAndNamesItsGroup) {
   }
   struct stat st {};
   ASSERT_EQ(::stat(device.c_str(), &st), 0);
+  // cppcheck-suppress getgrgidCalled ; the group database is read on this thread only
   const group* owner = ::getgrgid(st.st_gid);
   ASSERT_NE(owner, nullptr);
   const std::string groupName = owner->gr_name;

@@ -12,6 +12,8 @@
 #include "ReceivedTextDecoder.h"
 #include "TMSComm.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -131,7 +133,8 @@ TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
     std::ofstream out(log, std::ios::binary);
     out << "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n"
         << "bare line feed\n"
-        << std::string("junk\0\xff\x80 bytes\n", 15) << "\n"
+        << "junk\0\xff\x80 bytes\n"s
+        << "\n"
         << "no line end";
   }
   TSimProcess sim({"--replay", log, "--once"});
@@ -148,7 +151,7 @@ TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
   const std::string expected =
       "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n"
       "bare line feed\r\n" +
-      std::string("junk\0\xff\x80 bytes\r\n", 16) + "\r\nno line end\r\n";
+      "junk\0\xff\x80 bytes\r\n"s + "\r\nno line end\r\n";
   std::string received;
   ASSERT_TRUE(PumpUntil(
       [&] {

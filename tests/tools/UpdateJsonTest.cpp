@@ -65,7 +65,7 @@ TEST(AppendJsonBytes, EveryByteValueComesBackAndTheOutputIsPrintableAscii) {
   std::string json;
   AppendJsonBytes(json, all);
   for (const char c : json) {
-    ASSERT_TRUE(c >= 0x20 && c <= 0x7E) << int(static_cast<unsigned char>(c));
+    ASSERT_TRUE(c >= 0x20 && c <= 0x7E) << static_cast<int>(static_cast<unsigned char>(c));
   }
   EXPECT_EQ(ReadJsonBytes(json), all);
 }

@@ -60,6 +60,7 @@ TEST(ApplicationErrorText, NamesTheClassModuleAndAddressOfTheThrow) {
 TEST(ApplicationErrorText, NamesTheLibraryThatThrew) {
   const TCaught caught = Catch([] {
     std::string empty;
+    // cppcheck-suppress containerOutOfBounds ; the throw from inside the library is the point
     (void)empty.at(3);
   });
   const QString text = QString::fromStdString(ApplicationErrorText(caught.Failure, caught.Site));
