@@ -12,17 +12,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 class QApplication;
 class QWidget;
-
-// A text that does not read as what it should be (a date and time, say).
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The message as a box shows it: a full stop is appended when the message is
 // not empty and its last byte sorts after '.', so "x" gets one and "x.",

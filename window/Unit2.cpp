@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "LocalTimeStamp.h"
 #include "Platform.h"
 #include "ReceivedText.h"
 #include "ReceivedTextDecoder.h"

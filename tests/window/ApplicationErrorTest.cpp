@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include "LocalTimeStamp.h"
 #include "WindowTestSupport.h"
 
 // Outside any namespace and exported, so dladdr can name it.
