@@ -1,0 +1,233 @@
+// bench-table: the one table tools/bench prints, from the JSON files the
+// benchmark programs write (--benchmark_out=FILE --benchmark_out_format=json).
+//
+//   bench-table decoding.json tick.json process.json
+//
+// A figure whose benchmark did not run is shown as "-".
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace {
+
+QHash<QString, QJsonObject> gRuns;  // by benchmark name
+QJsonObject gContext;
+
+std::optional<double> Field(const QString& name, const QString& field) {
+  const auto run = gRuns.constFind(name);
+  if (run == gRuns.constEnd() || !run->contains(field) || run->value("error_occurred").toBool()) {
+    return std::nullopt;
+  }
+  return run->value(field).toDouble();
+}
+
+// A benchmark's time in milliseconds ("real_time" or "cpu_time").
+std::optional<double> TimeMs(const QString& name, const QString& field) {
+  const std::optional<double> value = Field(name, field);
+  if (!value) return std::nullopt;
+  const QString unit = gRuns.value(name).value("time_unit").toString();
+  const double perMs = unit == "ns" ? 1e6 : unit == "us" ? 1e3 : unit == "s" ? 1e-3 : 1.0;
+  return *value / perMs;
+}
+
+std::optional<double> Scaled(std::optional<double> value, double factor) {
+  if (!value) return std::nullopt;
+  return *value * factor;
+}
+
+// /proc counts in KiB; the targets are in MB of 10^6 bytes.
+std::optional<double> KiBToMB(std::optional<double> kib) { return Scaled(kib, 1024.0 / 1e6); }
+
+QString Number(std::optional<double> value, int decimals, const char* unit) {
+  if (!value) return QStringLiteral("-");
+  return QString::number(*value, 'f', decimals) + QLatin1Char(' ') + QLatin1String(unit);
+}
+
+struct TRow {
+  QString Figure;
+  QString Value;
+  QString Target;
+  // Empty when the figure has no target or did not run.
+  QString Verdict;
+};
+
+QString Verdict(std::optional<double> value, const std::function<bool(double)>& met) {
+  if (!value) return {};
+  return met(*value) ? QStringLiteral("met") : QStringLiteral("MISSED");
+}
+
+void Print(const QList<TRow>& rows) {
+  qsizetype widths[3] = {6, 5, 6};
+  for (const TRow& r : rows) {
+    widths[0] = std::max(widths[0], r.Figure.size());
+    widths[1] = std::max(widths[1], r.Value.size());
+    widths[2] = std::max(widths[2], r.Target.size());
+  }
+  const auto line = [&](const QString& a, const QString& b, const QString& c, const QString& d) {
+    const QString text = a.leftJustified(widths[0]) + QStringLiteral("  ") +
+                         b.rightJustified(widths[1]) + QStringLiteral("  ") +
+                         c.leftJustified(widths[2]) + QStringLiteral("  ") + d;
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' ')) --end;
+    std::printf("%s\n", text.left(end).toUtf8().constData());
+  };
+  line(QStringLiteral("Figure"), QStringLiteral("Value"), QStringLiteral("Target"),
+       QStringLiteral("Verdict"));
+  line(QString(widths[0], '-'), QString(widths[1], '-'), QString(widths[2], '-'),
+       QStringLiteral("-------"));
+  for (const TRow& r : rows) {
+    if (r.Value.isEmpty() && r.Target.isEmpty()) {
+      std::printf("%s\n", r.Figure.toUtf8().constData());  // a heading
+    } else {
+      line(r.Figure, r.Value, r.Target, r.Verdict);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  const QStringList files = application.arguments().mid(1);
+  if (files.isEmpty()) {
+    std::fprintf(stderr, "usage: bench-table BENCHMARK.json...\n");
+    return 2;
+  }
+  for (const QString& path : files) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "bench-table: cannot read %s\n", qPrintable(path));
+      return 1;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    if (gContext.isEmpty()) gContext = root.value("context").toObject();
+    for (const QJsonValue& run : root.value("benchmarks").toArray()) {
+      gRuns.insert(run.toObject().value("name").toString(), run.toObject());
+    }
+  }
+
+  const QString startUp = "BM_StartUpToWindowShown/iterations:1/repeats:11/manual_time_median";
+  const QString steps = "BM_StartUpSteps/iterations:1/repeats:11/manual_time_median";
+  const QString process = "BM_ResidentMemoryAndCpu/iterations:1/manual_time";
+  const QString soak = "BM_Soak/iterations:1";
+  const auto tick = [](const char* kind) {
+    return QStringLiteral("BM_Tick/%1/process_time").arg(QLatin1String(kind));
+  };
+  const int ticks = static_cast<int>(Field(process, "ticks").value_or(0));
+  const int idleSeconds = static_cast<int>(Field(process, "idle_s").value_or(0));
+  const int soakTicks = static_cast<int>(Field(soak, "ticks").value_or(0));
+
+  const std::optional<double> shown = TimeMs(startUp, "real_time");
+  const std::optional<double> rssStart = KiBToMB(Field(process, "rss_start_kib"));
+  const std::optional<double> rssTicks = KiBToMB(Field(process, "rss_ticks_kib"));
+  const std::optional<double> cpuTick = Field(process, "cpu_per_tick_ms");
+  const std::optional<double> idle = Field(process, "idle_cpu_ms");
+  const std::optional<double> soakGrowth = Field(soak, "rss_growth_kib");
+  const auto under = [](double limit) { return [limit](double v) { return v < limit; }; };
+
+  QList<TRow> rows;
+  rows
+      << TRow{"Start-up (real binary, median of 11 runs)", {}, {}, {}}
+      << TRow{"  process start to window drawn", Number(shown, 1, "ms"), "<= 150 ms",
+              Verdict(shown, [](double v) { return v <= 150; })}
+      << TRow{"  process start to window mapped",
+              Number(Field(startUp, "mapped_ms"), 1, "ms"),
+              {},
+              {}}
+      << TRow{"  its steps, in a harness (median of 11 runs):", {}, {}, {}}
+      << TRow{"    loading libraries (process start to main)",
+              Number(Field(steps, "loading_ms"), 1, "ms"),
+              {},
+              {}}
+      << TRow{"    application object (platform plugin, X)",
+              Number(Field(steps, "application_ms"), 1, "ms"),
+              {},
+              {}}
+      << TRow{"    window icon", Number(Field(steps, "icon_ms"), 1, "ms"), {}, {}}
+      << TRow{"    window made (form, fonts, port set-up)",
+              Number(Field(steps, "window_ms"), 1, "ms"),
+              {},
+              {}}
+      << TRow{"    until shown", Number(Field(steps, "show_ms"), 1, "ms"), {}, {}}
+      << TRow{"    shown to first paint flushed", Number(Field(steps, "paint_ms"), 1, "ms"), {}, {}}
+      << TRow{QStringLiteral("Memory and CPU (real binary, simulator, %1 ticks)").arg(ticks),
+              {},
+              {},
+              {}}
+      << TRow{"  resident after start", Number(rssStart, 1, "MB"), "< 40 MB",
+              Verdict(rssStart, under(40))}
+      << TRow{"    of it mapped files (libraries, fonts)",
+              Number(KiBToMB(Field(process, "rss_start_file_kib")), 1, "MB"),
+              {},
+              {}}
+      << TRow{"    of it allocated (heap, stacks)",
+              Number(KiBToMB(Field(process, "rss_start_anon_kib")), 1, "MB"),
+              {},
+              {}}
+      << TRow{QStringLiteral("  resident after %1 ticks").arg(ticks), Number(rssTicks, 1, "MB"),
+              "< 40 MB", Verdict(rssTicks, under(40))}
+      << TRow{"  CPU per tick while polling", Number(cpuTick, 2, "ms"), "< 1 ms",
+              Verdict(cpuTick, under(1))}
+      << TRow{QStringLiteral("  CPU while idle (polling off), %1 s").arg(idleSeconds),
+              Number(idle, 0, "ms"),
+              "~ 0",
+              {}}
+      << TRow{"Tick in the harness (CPU, read to repaint flushed)", {}, {}, {}}
+      << TRow{"  usual poll (GGA + RMC)", Number(TimeMs(tick("usual_poll"), "cpu_time"), 3, "ms"),
+              "< 1 ms", Verdict(TimeMs(tick("usual_poll"), "cpu_time"), under(1))}
+      << TRow{"  full 1024-character read",
+              Number(TimeMs(tick("full_read_1024"), "cpu_time"), 3, "ms"),
+              {},
+              {}}
+      << TRow{"  empty read", Number(TimeMs(tick("empty_read"), "cpu_time"), 3, "ms"), {}, {}}
+      << TRow{"DecodeReceivedText (CPU per call)", {}, {}, {}}
+      << TRow{"  usual poll (GGA + RMC)",
+              Number(Scaled(TimeMs("BM_TwoLineExample", "cpu_time"), 1e3), 2, "us"),
+              {},
+              {}}
+      << TRow{"  1024-byte read",
+              Number(Scaled(TimeMs("BM_FullRead1024", "cpu_time"), 1e3), 2, "us"),
+              {},
+              {}}
+      << TRow{QStringLiteral("Soak (harness, %1 ticks of 60 characters = 1 h at 600 baud)")
+                  .arg(soakTicks),
+              {},
+              {},
+              {}}
+      << TRow{"  resident after the first minute",
+              Number(KiBToMB(Field(soak, "rss_minute_kib")), 2, "MB"),
+              {},
+              {}}
+      << TRow{"  resident at the end", Number(KiBToMB(Field(soak, "rss_end_kib")), 2, "MB"), {}, {}}
+      << TRow{"  resident growth after the first minute", Number(soakGrowth, 0, "KiB"), "< 256 KiB",
+              Verdict(soakGrowth, under(256))}
+      << TRow{"  heap in use growth, minute 1 to 60",
+              Number(Scaled(Field(soak, "heap_growth_bytes"), 1.0 / 1024), 1, "KiB"),
+              {},
+              {}}
+      << TRow{"  heap in use growth, minute 30 to 60",
+              Number(Scaled(Field(soak, "heap_growth_second_half_bytes"), 1.0 / 1024), 1, "KiB"),
+              {},
+              {}}
+      << TRow{"  error reports shown (dismissed at once)",
+              Number(Field(soak, "reports"), 0, ""),
+              {},
+              {}};
+  Print(rows);
+  QStringList load;
+  for (const QJsonValue& v : gContext.value("load_avg").toArray()) {
+    load << QString::number(v.toDouble(), 'f', 2);
+  }
+  std::printf("\nMB = 10^6 bytes. %d CPUs, load average %s when the first program started.\n",
+              gContext.value("num_cpus").toInt(), qPrintable(load.join(' ')));
+  return 0;
+}

@@ -1,0 +1,239 @@
+// The window's tick in a harness: the program's own window, shown on the X
+// server in DISPLAY (offscreen without one), reading a pseudo-terminal that
+// the harness writes the receiver's sentences into.
+//
+// - BM_Tick: CPU time of one tick (read, memo, decode, labels) and of the
+//   repaint that follows it, for a usual poll, a full 1024-character read
+//   and an empty read. Writing the batch into the line is not timed.
+// - BM_Soak: an hour of a receiver at 600 baud, compressed: 3600 ticks back
+//   to back, each with the 60 characters the line carries in a second, cut
+//   out of the sentence stream wherever the second ends. Reports resident
+//   memory and heap in use after the first minute's ticks and at the end.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform.h"
+#include "ProcFigures.h"
+#include "TMSComm.h"
+#include "Unit2.h"
+
+namespace {
+
+// The window on a pseudo-terminal, for the whole run.
+class THarness {
+ public:
+  THarness() {
+    char name[256] = {};
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+      throw std::runtime_error("openpty failed");
+    }
+    termios raw{};
+    ::tcgetattr(slave_, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave_, TCSANOW, &raw);
+    qputenv("SATWATCHER_COM4", name);
+    Form = std::make_unique<TForm2>();
+    ShowMainWindow(*Form, TStartState::Normal);
+    Settle();
+  }
+  ~THarness() {
+    Form.reset();
+    ::close(master_);
+    ::close(slave_);
+  }
+  THarness(const THarness&) = delete;
+  THarness& operator=(const THarness&) = delete;
+
+  // The receiver sends `bytes`; returns once the serial control holds them.
+  void Feed(std::string_view bytes) {
+    const int expected = Form->MSComm1->InBufferCount() + static_cast<int>(bytes.size());
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+      if (n <= 0) throw std::runtime_error("write to the pseudo-terminal failed");
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    QDeadlineTimer bound(10000);
+    while (Form->MSComm1->InBufferCount() < expected) {
+      if (bound.hasExpired()) throw std::runtime_error("the serial control never got the bytes");
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+  }
+
+  // One tick as the timer's connection runs it, then what the event loop
+  // does right after: repaint what changed and hand it to the X server.
+  void Tick() {
+    Dispatch([this] { Form->Timer1Timer(); });
+    QApplication::processEvents();
+  }
+
+  // Lets the event loop handle what start-up left (frame, expose, paint).
+  static void Settle() {
+    QDeadlineTimer until(500);
+    while (!until.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  std::unique_ptr<TForm2> Form;
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+THarness* gHarness = nullptr;
+
+std::string WithChecksum(const std::string& body) {
+  unsigned char sum = 0;
+  for (char c : body) sum ^= static_cast<unsigned char>(c);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  return "$" + body + tail;
+}
+
+// The GGA and RMC sentences a receiver sends for second `s` of a day, at a
+// position that wanders a little, as the simulator's do.
+std::string Pair(int s) {
+  const double a = s * 0.01;
+  char time[16], lat[16], lon[16], gga[160], rmc[160];
+  std::snprintf(time, sizeof time, "%02d%02d%02d.00", s / 3600 % 24, s / 60 % 60, s % 60);
+  std::snprintf(lat, sizeof lat, "25%07.4f", 3.5 + 0.3 * std::sin(a));
+  std::snprintf(lon, sizeof lon, "121%07.4f", 34.5 + 0.3 * std::cos(a));
+  std::snprintf(gga, sizeof gga, "GPGGA,%s,%s,N,%s,E,1,%02d,0.9,12.0,M,16.0,M,,", time, lat, lon,
+                4 + s % 8);
+  std::snprintf(rmc, sizeof rmc, "GPRMC,%s,A,%s,N,%s,E,0.4,%.1f,120524,,,A", time, lat, lon,
+                std::fmod(s * 0.1, 360.0));
+  return WithChecksum(gga) + WithChecksum(rmc);
+}
+
+// What the receiver has sent, read a piece at a time as the line delivers it.
+class TLineStream {
+ public:
+  std::string Take(std::size_t size) {
+    while (pending_.size() < size) pending_ += Pair(second_++);
+    std::string piece = pending_.substr(0, size);
+    pending_.erase(0, size);
+    return piece;
+  }
+
+ private:
+  std::string pending_;
+  int second_ = 0;
+};
+
+void BM_Tick(benchmark::State& state, int kind) {
+  // Different text each tick, so each repaint has something new to draw.
+  std::vector<std::string> batches;
+  TLineStream stream;
+  for (int i = 0; i < 64; ++i) {
+    if (kind == 0) batches.push_back(Pair(i));
+    if (kind == 1) batches.push_back(stream.Take(1024));
+    if (kind == 2) batches.emplace_back();
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    gHarness->Feed(batches[next++ % batches.size()]);
+    state.ResumeTiming();
+    gHarness->Tick();
+  }
+  state.counters["bytes_per_tick"] = static_cast<double>(batches.front().size());
+}
+BENCHMARK_CAPTURE(BM_Tick, usual_poll, 0)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tick, full_read_1024, 1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tick, empty_read, 2)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+
+// Dismisses the error display's boxes as a user would, and counts them. A
+// second's 60 characters often end inside an RMC sentence's date, which
+// fails the local time conversion, and the program reports that.
+class TBoxDismisser {
+ public:
+  TBoxDismisser() {
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        ++Count;
+        box->accept();
+      }
+    });
+    timer_.start();
+  }
+  int Count = 0;
+
+ private:
+  QTimer timer_;
+};
+
+void BM_Soak(benchmark::State& state) {
+  constexpr int kTicks = 3600;            // an hour at one tick a second
+  constexpr int kMinute = 60;             // the figures the rest is compared with
+  constexpr std::size_t kPerSecond = 60;  // 600 baud, 10 bits a character
+  for (auto _ : state) {
+    TBoxDismisser boxes;
+    TLineStream stream;
+    TResident minute;
+    std::size_t heapMinute = 0;
+    std::size_t heapHalf = 0;
+    long mostAfterMinute = 0;
+    for (int tick = 1; tick <= kTicks; ++tick) {
+      gHarness->Feed(stream.Take(kPerSecond));
+      gHarness->Tick();
+      if (tick == kMinute) {
+        minute = ResidentOf(getpid());
+        heapMinute = mallinfo2().uordblks;
+      } else if (tick > kMinute && tick % 60 == 0) {
+        if (tick == kTicks / 2) heapHalf = mallinfo2().uordblks;
+        mostAfterMinute = std::max(mostAfterMinute, ResidentOf(getpid()).TotalKiB);
+      }
+    }
+    const TResident end = ResidentOf(getpid());
+    const std::size_t heapEnd = mallinfo2().uordblks;
+    state.counters["ticks"] = kTicks;
+    state.counters["reports"] = boxes.Count;
+    state.counters["rss_minute_kib"] = static_cast<double>(minute.TotalKiB);
+    state.counters["rss_end_kib"] = static_cast<double>(end.TotalKiB);
+    state.counters["rss_growth_kib"] = static_cast<double>(end.TotalKiB - minute.TotalKiB);
+    state.counters["rss_most_growth_kib"] = static_cast<double>(mostAfterMinute - minute.TotalKiB);
+    state.counters["heap_growth_bytes"] =
+        static_cast<double>(heapEnd) - static_cast<double>(heapMinute);
+    state.counters["heap_growth_second_half_bytes"] =
+        static_cast<double>(heapEnd) - static_cast<double>(heapHalf);
+  }
+}
+BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  QApplication application(argc, argv);
+  RegisterFontSubstitutions();
+  benchmark::AddCustomContext("qt_platform", QApplication::platformName().toStdString());
+  THarness harness;
+  gHarness = &harness;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
