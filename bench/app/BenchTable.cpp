@@ -175,13 +175,13 @@ int main(int argc, char* argv[]) {
               {}}
       << TRow{QStringLiteral("  resident after %1 ticks").arg(ticks), Number(rssTicks, 1, "MB"),
               "< 40 MB", Verdict(rssTicks, under(40))}
-      << TRow{"  CPU per tick while polling", Number(cpuTick, 2, "ms"), "< 1 ms",
+      << TRow{"  CPU per tick while polling (one a second)", Number(cpuTick, 2, "ms"), "< 1 ms",
               Verdict(cpuTick, under(1))}
       << TRow{QStringLiteral("  CPU while idle (polling off), %1 s").arg(idleSeconds),
               Number(idle, 0, "ms"),
               "~ 0",
               {}}
-      << TRow{"Tick in the harness (CPU, read to repaint flushed)", {}, {}, {}}
+      << TRow{"Tick in the harness (CPU, read to repaint flushed, back to back)", {}, {}, {}}
       << TRow{"  usual poll (GGA + RMC)", Number(TimeMs(tick("usual_poll"), "cpu_time"), 3, "ms"),
               "< 1 ms", Verdict(TimeMs(tick("usual_poll"), "cpu_time"), under(1))}
       << TRow{"  full 1024-character read",

@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -23,10 +22,12 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -125,7 +126,7 @@ class TSimulator {
   pid_t pid_ = -1;
 };
 
-TSimulator* gSimulator = nullptr;
+std::unique_ptr<TSimulator> gSimulator;
 std::string gLog;
 
 // Watches the X server for top-level windows being created, mapped and drawn.
@@ -374,9 +375,15 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   const char* log = std::getenv("SATWATCHER_BENCH_LOG");
   gLog = log != nullptr ? log : "/dev/null";
-  TSimulator simulator;
-  gSimulator = &simulator;
-  benchmark::RunSpecifiedBenchmarks();
+  try {
+    gSimulator = std::make_unique<TSimulator>();
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "app_process_bench: %s\n", e.what());
+    gSimulator.reset();
+    return 1;
+  }
+  gSimulator.reset();
   benchmark::Shutdown();
   return 0;
 }

@@ -97,7 +97,7 @@ class THarness {
   int slave_ = -1;
 };
 
-THarness* gHarness = nullptr;
+std::unique_ptr<THarness> gHarness;
 
 std::string WithChecksum(const std::string& body) {
   unsigned char sum = 0;
@@ -231,9 +231,15 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   RegisterFontSubstitutions();
   benchmark::AddCustomContext("qt_platform", QApplication::platformName().toStdString());
-  THarness harness;
-  gHarness = &harness;
-  benchmark::RunSpecifiedBenchmarks();
+  try {
+    gHarness = std::make_unique<THarness>();
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "app_tick_bench: %s\n", e.what());
+    gHarness.reset();
+    return 1;
+  }
+  gHarness.reset();
   benchmark::Shutdown();
   return 0;
 }

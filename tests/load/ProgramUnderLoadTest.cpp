@@ -309,10 +309,11 @@ TEST_F(ProgramOnDisplay, ReceiverUnpluggedAndPluggedBackWhilePolling) {
   Click(kButton1Centre);
   ASSERT_TRUE(WaitForFixState(true)) << "已定位 in green before the outage";
 
-  // Unplugged.
+  // Unplugged. The name goes first, so that the program never reopens the
+  // vanished line's number, which the system may hand to a new line at once.
+  QFile::remove(link);
   receiver.kill();
   receiver.waitForFinished();
-  QFile::remove(link);
 
   // Ticks go on and fail; at most one report is open at a time.
   QStringList seen;
