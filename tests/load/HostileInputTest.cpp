@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, HostileText, ::testing::ValuesIn(kRows),
 // a line with the wrong speed or a flaky contact delivers them.
 class NoiseStream {
  public:
-  explicit NoiseStream(unsigned seed) : random_(seed) {}
+  explicit NoiseStream(unsigned start) : random_(start) {}
 
   std::string Next() {
     static const std::vector<std::string> kPieces = {"$GPGGA",
