@@ -33,11 +33,7 @@ class BurstBetweenTicks : public FormOnLine, public ::testing::WithParamInterfac
       mostBuffered = std::max<int>(mostBuffered, form->MSComm1->InBufferCount());
     };
     ASSERT_TRUE(line.Write(burst, sample));
-    ASSERT_TRUE(WaitUntil([&] {
-      sample();
-      return line.Queued() == 0;
-    }));
-    sample();
+    ASSERT_TRUE(line.WaitUntilDrained(sample));
   }
 };
 
@@ -53,9 +49,19 @@ TEST_P(BurstBetweenTicks, NextReadHoldsAtMostTheBufferAndTheRestIsGone) {
   EXPECT_EQ(shown, MemoText(std::string_view(burst).substr(0, kBufferSize)))
       << "the first characters of the burst";
 
-  // What did not fit was dropped, not kept for later reads.
-  Tick();
+  // What did not fit was dropped, not kept for later reads. Should the
+  // kernel still have held back a piece of the flood's end, it comes as one
+  // more read of at most a buffer; a kept flood would come whole.
+  qsizetype later = 0;
+  for (int i = 0; i < 8; ++i) {
+    Tick();
+    const qsizetype size = form->Memo1->toPlainText().size();
+    EXPECT_LE(size, kBufferSize);
+    later += size;
+    if (size == 0 && line.WaitUntilDrained() && form->MSComm1->InBufferCount() == 0) break;
+  }
   EXPECT_EQ(form->Memo1->toPlainText(), "");
+  EXPECT_LE(later, kBufferSize) << "characters read after the first read";
 
   // The window goes on as usual.
   const std::string pair = std::string(kFixedGga) + std::string(kValidRmc);

@@ -76,6 +76,20 @@ class TLine {
     return done && !failed;
   }
 
+  // Waits until the line stays empty: the kernel hands the rest of a flood
+  // to the line discipline in steps, each after the reader took the last
+  // one, so one empty look does not mean the flood is through. `each` runs
+  // at every look. False when the line never empties.
+  bool WaitUntilDrained(const std::function<void()>& each = {}) const {
+    int emptyLooks = 0;
+    return PumpUntil([&] {
+      if (each) each();
+      emptyLooks = Queued() == 0 ? emptyLooks + 1 : 0;
+      if (emptyLooks < kEmptyLooks) ::usleep(1000);
+      return emptyLooks >= kEmptyLooks;
+    });
+  }
+
   // Bytes on the line that the reader has not taken yet.
   int Queued() const {
     int queued = 0;
@@ -86,6 +100,7 @@ class TLine {
   std::string Path;
 
  private:
+  static constexpr int kEmptyLooks = 50;
   int master_ = -1;
   int slave_ = -1;
 };
