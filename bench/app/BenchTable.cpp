@@ -198,8 +198,9 @@ int main(int argc, char* argv[]) {
               Number(Scaled(TimeMs("BM_FullRead1024", "cpu_time"), 1e3), 2, "us"),
               {},
               {}}
-      << TRow{QStringLiteral("Soak (harness, %1 ticks of 60 characters = 1 h at 600 baud)")
-                  .arg(soakTicks),
+      << TRow{QStringLiteral("Soak (harness, %1 ticks of 60 characters = %2 h at 600 baud)")
+                  .arg(soakTicks)
+                  .arg(soakTicks / 3600.0, 0, 'g', 3),
               {},
               {},
               {}}
@@ -210,11 +211,11 @@ int main(int argc, char* argv[]) {
       << TRow{"  resident at the end", Number(KiBToMB(Field(soak, "rss_end_kib")), 2, "MB"), {}, {}}
       << TRow{"  resident growth after the first minute", Number(soakGrowth, 0, "KiB"), "< 256 KiB",
               Verdict(soakGrowth, under(256))}
-      << TRow{"  heap in use growth, minute 1 to 60",
+      << TRow{"  heap in use growth, first minute to the end",
               Number(Scaled(Field(soak, "heap_growth_bytes"), 1.0 / 1024), 1, "KiB"),
               {},
               {}}
-      << TRow{"  heap in use growth, minute 30 to 60",
+      << TRow{"  heap in use growth, second half",
               Number(Scaled(Field(soak, "heap_growth_second_half_bytes"), 1.0 / 1024), 1, "KiB"),
               {},
               {}}

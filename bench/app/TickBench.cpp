@@ -183,7 +183,10 @@ class TBoxDismisser {
 };
 
 void BM_Soak(benchmark::State& state) {
-  constexpr int kTicks = 3600;            // an hour at one tick a second
+  // An hour at one tick a second; SATWATCHER_BENCH_SOAK_TICKS for longer.
+  const int kTicks = std::max(120, qEnvironmentVariableIntValue("SATWATCHER_BENCH_SOAK_TICKS") > 0
+                                       ? qEnvironmentVariableIntValue("SATWATCHER_BENCH_SOAK_TICKS")
+                                       : 3600);
   constexpr int kMinute = 60;             // the figures the rest is compared with
   constexpr std::size_t kPerSecond = 60;  // 600 baud, 10 bits a character
   for (auto _ : state) {
@@ -200,7 +203,7 @@ void BM_Soak(benchmark::State& state) {
         minute = ResidentOf(getpid());
         heapMinute = mallinfo2().uordblks;
       } else if (tick > kMinute && tick % 60 == 0) {
-        if (tick == kTicks / 2) heapHalf = mallinfo2().uordblks;
+        if (tick == kTicks / 2 / 60 * 60) heapHalf = mallinfo2().uordblks;
         mostAfterMinute = std::max(mostAfterMinute, ResidentOf(getpid()).TotalKiB);
       }
     }
