@@ -1,8 +1,8 @@
 #include "LocalTimeStamp.h"
 
-#include <array>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 // Choices left open to us, taken the same way on every machine:
 // - the composed text is read with the fixed order year/month/day and the
@@ -14,21 +14,6 @@
 //   three or more digits are taken as written.
 
 namespace {
-
-// The longest composed text: "20" + 2 + "/" + 2 + "/" + 2 + " " + 2 + ":" + 2 + ":" + 2.
-constexpr std::size_t kComposedMax = 19;
-
-class Composed {
- public:
-  void Append(std::string_view piece) {
-    for (char c : piece) text_[size_++] = c;
-  }
-  [[nodiscard]] std::string_view View() const { return {text_.data(), size_}; }
-
- private:
-  std::array<char, kComposedMax> text_{};
-  std::size_t size_ = 0;
-};
 
 // x[i..j] counted from 1, cut short at the end of x; empty beyond it.
 std::string_view Piece(std::string_view x, std::size_t i, std::size_t j) {
@@ -72,21 +57,23 @@ void PutDigits(std::string& out, int value, int width) {
 
 }  // namespace
 
-std::string MakeLocalTime(std::string_view date, std::string_view time) {
-  Composed composed;
-  composed.Append("20");
-  composed.Append(Piece(date, 5, 6));
-  composed.Append("/");
-  composed.Append(Piece(date, 3, 4));
-  composed.Append("/");
-  composed.Append(Piece(date, 1, 2));
-  composed.Append(" ");
-  composed.Append(Piece(time, 1, 2));
-  composed.Append(":");
-  composed.Append(Piece(time, 3, 4));
-  composed.Append(":");
-  composed.Append(Piece(time, 5, 6));
+TComposedText::TComposedText(std::string_view date, std::string_view time) {
+  // Each piece of ddmmyy and hhmmss, after the text that goes before it.
+  const std::pair<std::string_view, std::string_view> pieces[] = {
+      {"20", Piece(date, 5, 6)}, {"/", Piece(date, 3, 4)}, {"/", Piece(date, 1, 2)},
+      {" ", Piece(time, 1, 2)},  {":", Piece(time, 3, 4)}, {":", Piece(time, 5, 6)}};
+  for (const auto& [before, piece] : pieces) {
+    Append(before);
+    Append(piece);
+  }
+}
 
+void TComposedText::Append(std::string_view piece) {
+  for (char c : piece) text_[size_++] = c;
+}
+
+std::string MakeLocalTime(std::string_view date, std::string_view time) {
+  const TComposedText composed(date, time);
   const std::string_view text = composed.View();
   Reader reader(text);
   const std::size_t yearDigits = text.find('/');
@@ -112,7 +99,7 @@ std::string MakeLocalTime(std::string_view date, std::string_view time) {
   const hh_mm_ss clock{local - localDay};
 
   std::string out;
-  out.reserve(kComposedMax);
+  out.reserve(TComposedText::kMaxSize);
   PutDigits(out, static_cast<int>(localDate.year()), 4);
   out.push_back('/');
   PutDigits(out, static_cast<int>(static_cast<unsigned>(localDate.month())), 2);

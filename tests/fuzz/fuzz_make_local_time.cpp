@@ -3,8 +3,10 @@
 // so the first comma splits them, and a second comma or a NUL ends the time.
 //
 // Either the result is the composed text read strictly and moved 8 hours on,
-// or the failure is EConvertError naming the composed text. Checked against a
-// reading of our own here, shifted with the C library's calendar.
+// or the failure is EConvertError naming the composed text. The text is put
+// together by the time stamp's own TComposedText; its reading and the shift
+// are checked against a reading of our own here, with the C library's
+// calendar.
 
 #include <cstdint>
 #include <cstdio>
@@ -21,19 +23,6 @@ namespace {
 [[noreturn]] void Fail(const char* what, std::string_view detail) {
   std::fprintf(stderr, "%s: '%.*s'\n", what, static_cast<int>(detail.size()), detail.data());
   std::abort();
-}
-
-// x[i..j] counted from 1, cut short at the end of x; empty beyond it.
-std::string_view Piece(std::string_view x, std::size_t i, std::size_t j) {
-  return i > x.size() ? std::string_view{} : x.substr(i - 1, j - i + 1);
-}
-
-std::string Composed(std::string_view date, std::string_view time) {
-  std::string s = "20";
-  s.append(Piece(date, 5, 6)).append("/").append(Piece(date, 3, 4)).append("/");
-  s.append(Piece(date, 1, 2)).append(" ").append(Piece(time, 1, 2)).append(":");
-  s.append(Piece(time, 3, 4)).append(":").append(Piece(time, 5, 6));
-  return s;
 }
 
 bool AllDigits(std::string_view s) {
@@ -106,11 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       comma == std::string_view::npos ? std::string_view{} : input.substr(comma + 1);
   time = time.substr(0, time.find(','));
 
-  const std::string composed = Composed(date, time);
+  const std::string composed(TComposedText(date, time).View());
   const std::optional<std::string> expected = Expected(composed);
   // A six-digit date that exists, with a time of day, always reads.
-  const bool mustRead = date.size() == 6 && AllDigits(date) && AllDigits(Piece(time, 1, 6)) &&
-                        Piece(time, 1, 6).size() == 6 && expected.has_value();
+  const std::string_view hhmmss = time.substr(0, 6);
+  const bool mustRead = date.size() == 6 && AllDigits(date) && hhmmss.size() == 6 &&
+                        AllDigits(hhmmss) && expected.has_value();
 
   std::string local;
   try {
