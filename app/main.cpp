@@ -2,7 +2,7 @@
 #include <QIcon>
 #include <memory>
 
-#include "Platform.h"
+#include "StartUp.h"
 #include "Unit2.h"
 
 int main(int argc, char* argv[]) {

@@ -1,72 +1,21 @@
 #include "TMSComm.h"
 
-#include <QFile>
 #include <QMetaObject>
 #include <QSerialPort>
 #include <QtGlobal>
 #include <algorithm>
 #include <cerrno>
 
+#include "DeviceDiagnosis.h"
 #include "LineSettings.h"
 
 #ifdef Q_OS_UNIX
-#include <grp.h>
 #include <poll.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <vector>
 #endif
 
 namespace {
 
 constexpr std::int16_t kMaxPortNumber = 255;
-
-QString PortVariable(std::int16_t port) { return QStringLiteral("SATWATCHER_COM%1").arg(port); }
-
-#ifdef Q_OS_UNIX
-// Why a device that exists could not be opened for reading, as far as the
-// file system tells; empty when it looks accessible.
-QString DescribeNoPermission(const QString& device) {
-  const QByteArray path = QFile::encodeName(device);
-  if (::access(path.constData(), R_OK) == 0 || (errno != EACCES && errno != EPERM)) return {};
-
-  QString text = QStringLiteral("you have no permission to read %1").arg(device);
-  struct stat st {};
-  if (::stat(path.constData(), &st) != 0) return text;
-
-  std::vector<char> scratch(16384);
-  struct group gr {};
-  struct group* found = nullptr;
-  if (::getgrgid_r(st.st_gid, &gr, scratch.data(), scratch.size(), &found) != 0 || !found ||
-      st.st_gid == 0 || (st.st_mode & S_IRGRP) == 0) {
-    return text + QStringLiteral(". Ask the administrator for access to it");
-  }
-  const QString group = QString::fromLocal8Bit(found->gr_name);
-
-  // A user added to the group only gets it at the next login.
-  struct passwd pw {};
-  struct passwd* me = nullptr;
-  std::vector<char> pwScratch(16384);
-  bool listed = false;
-  if (::getpwuid_r(::getuid(), &pw, pwScratch.data(), pwScratch.size(), &me) == 0 && me) {
-    for (char** member = found->gr_mem; member && *member; ++member) {
-      if (qstrcmp(*member, me->pw_name) == 0) listed = true;
-    }
-  }
-  if (listed) {
-    return text + QStringLiteral(
-                      ". It belongs to group %1, which your user joined after this "
-                      "session began: log out and in again")
-                      .arg(group);
-  }
-  return text + QStringLiteral(
-                    ". It belongs to group %1: add your user to it (sudo usermod -aG %1 "
-                    "$USER), then log out and in again")
-                    .arg(group);
-}
-#endif
 
 }  // namespace
 
@@ -150,13 +99,7 @@ struct TMSComm::Impl {
     }
     lost = true;
     lossReported = false;
-    // A read error carries whatever errno was left over (a pseudo-terminal
-    // whose other end closed reads as end of file), so only a resource error's
-    // text says something.
-    lostReason = QStringLiteral("the device stopped working (unplugged or closed)");
-    if (error == QSerialPort::ResourceError) {
-      lostReason += QStringLiteral(": ") + CleanFailureText(port.errorString());
-    }
+    lostReason = DescribeLoss(error, port.errorString());
     // Closing deletes Qt's socket notifier, which may be the one emitting
     // this error; let it return first.
     QMetaObject::invokeMethod(
@@ -167,55 +110,10 @@ struct TMSComm::Impl {
         Qt::QueuedConnection);
   }
 
-  // Qt reports a setting the driver turns down with no error or an unhelpful
-  // "Invalid argument"; say what that means.
-  QString DescribeRefusal() const {
-    switch (port.error()) {
-      case QSerialPort::NoError:
-      case QSerialPort::UnknownError:
-      case QSerialPort::UnsupportedOperationError:
-        return QStringLiteral("the device does not support them");
-      default:
-        return CleanFailureText(port.errorString());
-    }
-  }
-
   bool ApplySettings(const TLineSettings& s) {
     port.clearError();  // so that a refusal is not told with an older error
     return port.setBaudRate(s.Baud) && port.setDataBits(s.DataBits) && port.setParity(s.Parity) &&
            port.setStopBits(s.StopBits) && port.setFlowControl(QSerialPort::NoFlowControl);
-  }
-
-  // Why the device could not be opened, in words for the user.
-  QString DescribeOpenFailure() const {
-    const QSerialPort::SerialPortError error = port.error();
-    const QString reason = CleanFailureText(port.errorString());
-    const bool named = qEnvironmentVariableIsSet(PortVariable(commPort).toLatin1().constData()) &&
-                       !qEnvironmentVariableIsEmpty(PortVariable(commPort).toLatin1().constData());
-    if (error == QSerialPort::DeviceNotFoundError) {
-      if (named) {
-        // No question mark: the error display would put a full stop after it.
-        return QStringLiteral(
-                   "%1, named by %2, does not exist. Check that the receiver is "
-                   "plugged in")
-            .arg(device, PortVariable(commPort));
-      }
-      return QStringLiteral(
-                 "%1 does not exist. If the receiver is on another device, name it in "
-                 "the environment variable %2 (for example %2=/dev/ttyUSB0)")
-          .arg(device, PortVariable(commPort));
-    }
-    if (error == QSerialPort::PermissionError) {
-#ifdef Q_OS_UNIX
-      QString noPermission = DescribeNoPermission(device);
-      if (!noPermission.isEmpty()) return noPermission;
-#endif
-      return QStringLiteral(
-                 "%1 is in use by another program, or you have no permission to use "
-                 "it (%2)")
-          .arg(device, reason);
-    }
-    return QStringLiteral("%1 could not be opened: %2").arg(device, reason);
   }
 
   // Opens `device` at the current settings; throws with `prefix` before the
@@ -223,12 +121,12 @@ struct TMSComm::Impl {
   void OpenDevice(const QString& prefix) {
     port.setPortName(device);
     if (!port.open(QIODevice::ReadOnly)) {
-      const QString why = DescribeOpenFailure();
+      const QString why = DescribeOpenFailure(port, device, commPort);
       port.clearError();
       ThrowOleException(prefix + why);
     }
     if (!ApplySettings(settings)) {
-      const QString refusal = DescribeRefusal();
+      const QString refusal = DescribeRefusal(port);
       port.close();
       port.clearError();
       ThrowOleException(
@@ -298,7 +196,7 @@ void TMSComm::SetInBufferSize(std::int16_t value) {
   d->inBufferSize = value;
 }
 
-std::int16_t TMSComm::InBufferCount() const {
+std::int16_t TMSComm::InBufferCount() {
   d->Observe("InBufferCount?");
   d->RequireOpen("InBufferCount");
   d->Drain();
@@ -379,7 +277,7 @@ void TMSComm::SetSettings(const QString& value) {
   const TLineSettings parsed = ParseSettings(value);
   // An open port takes new settings at once, as the receiver may need them.
   if (d->open && d->port.isOpen() && !d->ApplySettings(parsed)) {
-    const QString refusal = d->DescribeRefusal();
+    const QString refusal = DescribeRefusal(d->port);
     d->port.clearError();
     d->ApplySettings(d->settings);
     d->port.clearError();
@@ -389,7 +287,7 @@ void TMSComm::SetSettings(const QString& value) {
   d->settings = parsed;
 }
 
-TReceivedData TMSComm::ReceivedData() {
+QByteArray TMSComm::ReceivedData() {
   d->Observe("ReceivedData?");
   d->RequireOpen("ReceivedData");
   if (!d->lost && d->port.isOpen()) {
@@ -421,25 +319,3 @@ QString TMSComm::DeviceName() const {
 }
 
 void TMSComm::SetAccessObserver(TAccessObserver observer) { d->observer = std::move(observer); }
-
-void SetUpPort(TMSComm& comm) {
-  comm.SetCommPort(4);
-  comm.SetInBufferSize(1024);
-  comm.SetSettings(QStringLiteral("600,n,8,1"));
-  if (comm.PortOpen() == VARIANT_FALSE) comm.SetPortOpen(VARIANT_TRUE);
-  comm.SetInBufferCount(0);
-  comm.SetRThreshold(512);
-  comm.SetInputLen(0);
-}
-
-QByteArray ReceivedDataToText(const TReceivedData& value) {
-  if (std::holds_alternative<TVariantEmpty>(value)) return {};
-  if (std::holds_alternative<TVariantNull>(value)) {
-    throw EVariantTypeCastError("Could not convert variant of type (Null) into type (String)");
-  }
-  const QByteArray& text = std::get<QByteArray>(value);
-  const qsizetype nul = text.indexOf('\0');
-  return nul < 0 ? text : text.left(nul);
-}
-
-QByteArray ReadReceivedText(TMSComm& comm) { return ReceivedDataToText(comm.ReceivedData()); }

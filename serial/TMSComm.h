@@ -6,22 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <variant>
 
 #include "OleException.h"
-
-// A ReceivedData value that cannot be turned into text.
-class EVariantTypeCastError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The value ReceivedData hands over: nothing, a null, or the bytes received.
-struct TVariantEmpty {};
-struct TVariantNull {};
-using TReceivedData = std::variant<TVariantEmpty, TVariantNull, QByteArray>;
 
 // 16-bit automation boolean: 0 is false, -1 is true.
 inline constexpr std::int16_t VARIANT_TRUE = -1;
@@ -35,7 +22,9 @@ inline constexpr std::int16_t VARIANT_FALSE = 0;
 // - CommPort and InBufferSize cannot change while the port is open; Settings
 //   apply to an open port at once. A refused value changes nothing.
 // - ReceivedData hands over what is buffered (at most InputLen characters
-//   when that is not 0) as text, the empty text when nothing came.
+//   when that is not 0) as the bytes that came, none when nothing came.
+// - InBufferCount counts what a read would hand over: it first moves what Qt
+//   has read off the device into the buffer, dropping what does not fit.
 // - If the device goes away while open, reads first hand over what came
 //   before, then one read reports the loss; every later read tries to open
 //   the same device again at the same settings. PortOpen stays true meanwhile.
@@ -51,7 +40,7 @@ class TMSComm : public QObject {
   void SetCommPort(std::int16_t value);
   std::int16_t InBufferSize() const;
   void SetInBufferSize(std::int16_t value);
-  std::int16_t InBufferCount() const;
+  std::int16_t InBufferCount();
   void SetInBufferCount(std::int16_t value);
   std::int16_t InputLen() const;
   void SetInputLen(std::int16_t value);
@@ -61,7 +50,7 @@ class TMSComm : public QObject {
   void SetRThreshold(std::int16_t value);
   QString Settings() const;
   void SetSettings(const QString& value);
-  TReceivedData ReceivedData();
+  QByteArray ReceivedData();
 
   // The device the current CommPort stands for: SATWATCHER_COM<n> when it is
   // set, else the platform's name for serial port n (/dev/ttyS<n-1>, COM<n>).
@@ -76,15 +65,3 @@ class TMSComm : public QObject {
   struct Impl;
   std::unique_ptr<Impl> d;
 };
-
-// The fixed set-up the window runs once: port 4, "600,n,8,1", a 1024-character
-// buffer, opened, emptied, threshold 512, whole-buffer reads. A failure ends it
-// at the failing step.
-void SetUpPort(TMSComm& comm);
-
-// One poll's read: everything buffered, as bytes, cut at the first NUL.
-QByteArray ReadReceivedText(TMSComm& comm);
-
-// The conversion that read applies to a ReceivedData value: empty gives the
-// empty text, text is cut at its first NUL, null throws EVariantTypeCastError.
-QByteArray ReceivedDataToText(const TReceivedData& value);

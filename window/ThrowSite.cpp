@@ -11,7 +11,7 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "Platform.h"
+#include "ApplicationError.h"
 
 namespace {
 

@@ -1,26 +1,24 @@
 #include "Unit2.h"
 
 #include <QColor>
-#include <QFont>
 #include <QLabel>
 #include <QPalette>
 #include <QTimer>
 #include <string>
 #include <string_view>
 
+#include "ErrorDisplay.h"
+#include "Fonts.h"
 #include "LocalTimeStamp.h"
-#include "Platform.h"
 #include "ReceivedText.h"
 #include "ReceivedTextDecoder.h"
+#include "ReceiverPort.h"
 #include "TMSComm.h"
 
 namespace {
 
 constexpr int kPollIntervalMs = 1000;
 constexpr QPoint kStoredPlace{276, 107};
-// Character heights of the design's fonts, in pixels at 96 dpi.
-constexpr int kWindowFontPixels = 11;
-constexpr int kTitleFontPixels = 16;
 
 // The program's own texts are UTF-8.
 QString OwnText(const std::string& text) { return QString::fromUtf8(text); }
@@ -31,18 +29,10 @@ void SetCaption(QLabel& label, const QString& text) {
   if (label.property("autoSize").toBool()) label.adjustSize();
 }
 
-void SetFontPixels(QWidget& widget, int pixels) {
-  QFont font = widget.font();
-  font.setPixelSize(pixels);
-  widget.setFont(font);
-}
-
 }  // namespace
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent), MSComm1(nullptr), Timer1(nullptr) {
   setupUi(this);
-  // A form stores font sizes in points only; the design gives character
-  // heights in pixels, which stay the same whatever the screen's dpi setting.
   SetFontPixels(*this, kWindowFontPixels);
   for (QLabel* title : {Label1, Label2, Label4, Label6, Label8, Label10}) {
     SetFontPixels(*title, kTitleFontPixels);

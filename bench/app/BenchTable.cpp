@@ -3,7 +3,9 @@
 //
 //   bench-table decoding.json tick.json process.json
 //
-// A figure whose benchmark did not run is shown as "-".
+// A figure whose benchmark did not run is shown as "-". Rows are found by the
+// benchmark's name and the aggregate taken over its repetitions, so neither
+// a repetition count nor the kind of time it measures is part of the name.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,22 +21,46 @@
 
 namespace {
 
-QHash<QString, QJsonObject> gRuns;  // by benchmark name
+// A benchmark's run: its name as the program declares it ("BM_Tick/
+// usual_poll"), and the aggregate ("median") or nothing for a plain run.
+struct TRunKey {
+  QString Name;
+  QString Aggregate;
+  friend bool operator==(const TRunKey&, const TRunKey&) = default;
+};
+
+size_t qHash(const TRunKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.Name, key.Aggregate);
+}
+
+QHash<TRunKey, QJsonObject> gRuns;
 QJsonObject gContext;
 
-std::optional<double> Field(const QString& name, const QString& field) {
-  const auto run = gRuns.constFind(name);
-  if (run == gRuns.constEnd() || !run->contains(field) || run->value("error_occurred").toBool()) {
+// The benchmark's name in a run_name: without the parts Google Benchmark
+// adds for its options ("iterations:1", "repeats:11", "manual_time").
+QString BenchmarkName(const QString& runName) {
+  QStringList parts = runName.split(QLatin1Char('/'));
+  parts.removeIf([](const QString& part) {
+    return part.contains(QLatin1Char(':')) || part == QLatin1String("manual_time") ||
+           part == QLatin1String("process_time") || part == QLatin1String("real_time");
+  });
+  return parts.join(QLatin1Char('/'));
+}
+
+std::optional<double> Field(const TRunKey& run, const QString& field) {
+  const auto found = gRuns.constFind(run);
+  if (found == gRuns.constEnd() || !found->contains(field) ||
+      found->value("error_occurred").toBool()) {
     return std::nullopt;
   }
-  return run->value(field).toDouble();
+  return found->value(field).toDouble();
 }
 
 // A benchmark's time in milliseconds ("real_time" or "cpu_time").
-std::optional<double> TimeMs(const QString& name, const QString& field) {
-  const std::optional<double> value = Field(name, field);
+std::optional<double> TimeMs(const TRunKey& run, const QString& field) {
+  const std::optional<double> value = Field(run, field);
   if (!value) return std::nullopt;
-  const QString unit = gRuns.value(name).value("time_unit").toString();
+  const QString unit = gRuns.value(run).value("time_unit").toString();
   const double perMs = unit == "ns" ? 1e6 : unit == "us" ? 1e3 : unit == "s" ? 1e-3 : 1.0;
   return *value / perMs;
 }
@@ -110,18 +136,21 @@ int main(int argc, char* argv[]) {
     }
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     if (gContext.isEmpty()) gContext = root.value("context").toObject();
-    for (const QJsonValue& run : root.value("benchmarks").toArray()) {
-      gRuns.insert(run.toObject().value("name").toString(), run.toObject());
+    for (const QJsonValue& value : root.value("benchmarks").toArray()) {
+      const QJsonObject run = value.toObject();
+      gRuns.insert(
+          {BenchmarkName(run.value("run_name").toString()), run.value("aggregate_name").toString()},
+          run);
     }
   }
 
-  const QString startUp = "BM_StartUpToWindowShown/iterations:1/repeats:11/manual_time_median";
-  const QString steps = "BM_StartUpSteps/iterations:1/repeats:11/manual_time_median";
-  const QString process = "BM_ResidentMemoryAndCpu/iterations:1/manual_time";
-  const QString soak = "BM_Soak/iterations:1";
+  const TRunKey startUp{"BM_StartUp", "median"};
+  const TRunKey process{"BM_ResidentMemoryAndCpu", {}};
+  const TRunKey soak{"BM_Soak", {}};
   const auto tick = [](const char* kind) {
-    return QStringLiteral("BM_Tick/%1/process_time").arg(QLatin1String(kind));
+    return TRunKey{QStringLiteral("BM_Tick/%1").arg(QLatin1String(kind)), {}};
   };
+  const int startUpRuns = static_cast<int>(Field(startUp, "repetitions").value_or(0));
   const int ticks = static_cast<int>(Field(process, "ticks").value_or(0));
   const int idleSeconds = static_cast<int>(Field(process, "idle_s").value_or(0));
   const int soakTicks = static_cast<int>(Field(soak, "ticks").value_or(0));
@@ -135,94 +164,102 @@ int main(int argc, char* argv[]) {
   const auto under = [](double limit) { return [limit](double v) { return v < limit; }; };
 
   QList<TRow> rows;
-  rows
-      << TRow{"Start-up (real binary, median of 11 runs)", {}, {}, {}}
-      << TRow{"  process start to window drawn", Number(shown, 1, "ms"), "<= 150 ms",
-              Verdict(shown, [](double v) { return v <= 150; })}
-      << TRow{"  process start to window mapped",
-              Number(Field(startUp, "mapped_ms"), 1, "ms"),
-              {},
-              {}}
-      << TRow{"  its steps, in a harness (median of 11 runs):", {}, {}, {}}
-      << TRow{"    loading libraries (process start to main)",
-              Number(Field(steps, "loading_ms"), 1, "ms"),
-              {},
-              {}}
-      << TRow{"    application object (platform plugin, X)",
-              Number(Field(steps, "application_ms"), 1, "ms"),
-              {},
-              {}}
-      << TRow{"    window icon", Number(Field(steps, "icon_ms"), 1, "ms"), {}, {}}
-      << TRow{"    window made (form, fonts, port set-up)",
-              Number(Field(steps, "window_ms"), 1, "ms"),
-              {},
-              {}}
-      << TRow{"    until shown", Number(Field(steps, "show_ms"), 1, "ms"), {}, {}}
-      << TRow{"    shown to first paint flushed", Number(Field(steps, "paint_ms"), 1, "ms"), {}, {}}
-      << TRow{QStringLiteral("Memory and CPU (real binary, simulator, %1 ticks)").arg(ticks),
-              {},
-              {},
-              {}}
-      << TRow{"  resident after start", Number(rssStart, 1, "MB"), "< 40 MB",
-              Verdict(rssStart, under(40))}
-      << TRow{"    of it mapped files (libraries, fonts)",
-              Number(KiBToMB(Field(process, "rss_start_file_kib")), 1, "MB"),
-              {},
-              {}}
-      << TRow{"    of it allocated (heap, stacks)",
-              Number(KiBToMB(Field(process, "rss_start_anon_kib")), 1, "MB"),
-              {},
-              {}}
-      << TRow{QStringLiteral("  resident after %1 ticks").arg(ticks), Number(rssTicks, 1, "MB"),
-              "< 40 MB", Verdict(rssTicks, under(40))}
-      << TRow{"  CPU per tick while polling (one a second)", Number(cpuTick, 2, "ms"), "< 1 ms",
-              Verdict(cpuTick, under(1))}
-      << TRow{QStringLiteral("  CPU while idle (polling off), %1 s").arg(idleSeconds),
-              Number(idle, 0, "ms"),
-              "~ 0",
-              {}}
-      << TRow{"Tick in the harness (CPU, read to repaint flushed, back to back)", {}, {}, {}}
-      << TRow{"  usual poll (GGA + RMC)", Number(TimeMs(tick("usual_poll"), "cpu_time"), 3, "ms"),
-              "< 1 ms", Verdict(TimeMs(tick("usual_poll"), "cpu_time"), under(1))}
-      << TRow{"  full 1024-character read",
-              Number(TimeMs(tick("full_read_1024"), "cpu_time"), 3, "ms"),
-              {},
-              {}}
-      << TRow{"  empty read", Number(TimeMs(tick("empty_read"), "cpu_time"), 3, "ms"), {}, {}}
-      << TRow{"DecodeReceivedText (CPU per call)", {}, {}, {}}
-      << TRow{"  usual poll (GGA + RMC)",
-              Number(Scaled(TimeMs("BM_TwoLineExample", "cpu_time"), 1e3), 2, "us"),
-              {},
-              {}}
-      << TRow{"  1024-byte read",
-              Number(Scaled(TimeMs("BM_FullRead1024", "cpu_time"), 1e3), 2, "us"),
-              {},
-              {}}
-      << TRow{QStringLiteral("Soak (harness, %1 ticks of 60 characters = %2 h at 600 baud)")
-                  .arg(soakTicks)
-                  .arg(soakTicks / 3600.0, 0, 'g', 3),
-              {},
-              {},
-              {}}
-      << TRow{"  resident after the first minute",
-              Number(KiBToMB(Field(soak, "rss_minute_kib")), 2, "MB"),
-              {},
-              {}}
-      << TRow{"  resident at the end", Number(KiBToMB(Field(soak, "rss_end_kib")), 2, "MB"), {}, {}}
-      << TRow{"  resident growth after the first minute", Number(soakGrowth, 0, "KiB"), "< 256 KiB",
-              Verdict(soakGrowth, under(256))}
-      << TRow{"  heap in use growth, first minute to the end",
-              Number(Scaled(Field(soak, "heap_growth_bytes"), 1.0 / 1024), 1, "KiB"),
-              {},
-              {}}
-      << TRow{"  heap in use growth, second half",
-              Number(Scaled(Field(soak, "heap_growth_second_half_bytes"), 1.0 / 1024), 1, "KiB"),
-              {},
-              {}}
-      << TRow{"  error reports shown (dismissed at once)",
-              Number(Field(soak, "reports"), 0, ""),
-              {},
-              {}};
+  rows << TRow{QStringLiteral("Start-up (the program's entry, median of %1 runs)").arg(startUpRuns),
+               {},
+               {},
+               {}}
+       << TRow{"  process start to window drawn", Number(shown, 1, "ms"), "<= 150 ms",
+               Verdict(shown, [](double v) { return v <= 150; })}
+       << TRow{"  process start to window mapped",
+               Number(Field(startUp, "mapped_ms"), 1, "ms"),
+               {},
+               {}}
+       << TRow{"  its steps, clocked inside the same runs:", {}, {}, {}}
+       << TRow{"    loading libraries (process start to main)",
+               Number(Field(startUp, "loading_ms"), 1, "ms"),
+               {},
+               {}}
+       << TRow{"    application object (platform plugin, X)",
+               Number(Field(startUp, "application_ms"), 1, "ms"),
+               {},
+               {}}
+       << TRow{"    window icon", Number(Field(startUp, "icon_ms"), 1, "ms"), {}, {}}
+       << TRow{"    window made (form, fonts, port set-up)",
+               Number(Field(startUp, "window_ms"), 1, "ms"),
+               {},
+               {}}
+       << TRow{"    until shown", Number(Field(startUp, "show_ms"), 1, "ms"), {}, {}}
+       << TRow{"    shown to first paint flushed",
+               Number(Field(startUp, "paint_ms"), 1, "ms"),
+               {},
+               {}}
+       << TRow{QStringLiteral("Memory and CPU (real binary, simulator, %1 ticks)").arg(ticks),
+               {},
+               {},
+               {}}
+       << TRow{"  resident after start", Number(rssStart, 1, "MB"), "< 40 MB",
+               Verdict(rssStart, under(40))}
+       << TRow{"    of it mapped files (libraries, fonts)",
+               Number(KiBToMB(Field(process, "rss_start_file_kib")), 1, "MB"),
+               {},
+               {}}
+       << TRow{"    of it allocated (heap, stacks)",
+               Number(KiBToMB(Field(process, "rss_start_anon_kib")), 1, "MB"),
+               {},
+               {}}
+       << TRow{QStringLiteral("  resident after %1 ticks").arg(ticks), Number(rssTicks, 1, "MB"),
+               "< 40 MB", Verdict(rssTicks, under(40))}
+       << TRow{"  CPU per tick while polling (one a second)", Number(cpuTick, 2, "ms"), "< 1 ms",
+               Verdict(cpuTick, under(1))}
+       << TRow{QStringLiteral("  CPU while idle (polling off), %1 s").arg(idleSeconds),
+               Number(idle, 0, "ms"),
+               "~ 0",
+               {}}
+       << TRow{"Tick in the harness (CPU, read to repaint flushed, back to back)", {}, {}, {}}
+       << TRow{"  usual poll (GGA + RMC)", Number(TimeMs(tick("usual_poll"), "cpu_time"), 3, "ms"),
+               "< 1 ms", Verdict(TimeMs(tick("usual_poll"), "cpu_time"), under(1))}
+       << TRow{"  full 1024-character read",
+               Number(TimeMs(tick("full_read_1024"), "cpu_time"), 3, "ms"),
+               {},
+               {}}
+       << TRow{"  empty read", Number(TimeMs(tick("empty_read"), "cpu_time"), 3, "ms"), {}, {}}
+       << TRow{"DecodeReceivedText (CPU per call)", {}, {}, {}}
+       << TRow{"  usual poll (GGA + RMC)",
+               Number(Scaled(TimeMs({"BM_TwoLineExample", {}}, "cpu_time"), 1e3), 2, "us"),
+               {},
+               {}}
+       << TRow{"  1024-byte read",
+               Number(Scaled(TimeMs({"BM_FullRead1024", {}}, "cpu_time"), 1e3), 2, "us"),
+               {},
+               {}}
+       << TRow{QStringLiteral("Soak (harness, %1 ticks of 60 characters = %2 h at 600 baud)")
+                   .arg(soakTicks)
+                   .arg(soakTicks / 3600.0, 0, 'g', 3),
+               {},
+               {},
+               {}}
+       << TRow{"  resident after the first minute",
+               Number(KiBToMB(Field(soak, "rss_minute_kib")), 2, "MB"),
+               {},
+               {}}
+       << TRow{"  resident at the end",
+               Number(KiBToMB(Field(soak, "rss_end_kib")), 2, "MB"),
+               {},
+               {}}
+       << TRow{"  resident growth after the first minute", Number(soakGrowth, 0, "KiB"),
+               "< 256 KiB", Verdict(soakGrowth, under(256))}
+       << TRow{"  heap in use growth, first minute to the end",
+               Number(Scaled(Field(soak, "heap_growth_bytes"), 1.0 / 1024), 1, "KiB"),
+               {},
+               {}}
+       << TRow{"  heap in use growth, second half",
+               Number(Scaled(Field(soak, "heap_growth_second_half_bytes"), 1.0 / 1024), 1, "KiB"),
+               {},
+               {}}
+       << TRow{"  error reports shown (dismissed at once)",
+               Number(Field(soak, "reports"), 0, ""),
+               {},
+               {}};
   Print(rows);
   QStringList load;
   for (const QJsonValue& v : gContext.value("load_avg").toArray()) {

@@ -1,42 +1,43 @@
-// The real program, measured from outside on the X server named by DISPLAY
-// (tools/bench starts a virtual one), reading the receiver simulator.
+// The program measured from outside, on a virtual X server of its own,
+// reading the receiver simulator.
 //
-// - Start-up: from just before the program is started to its window first
+// - Start-up: the program's entry in a harness (app_startup_probe, see
+//   StartUpProbe.cpp), from just before it is started to its window first
 //   shown, which is taken as the first drawing into the window after it is
 //   mapped, as the X server reports it (DAMAGE extension): the moment its
-//   controls are on the screen. The time it was mapped is reported too.
+//   controls are on the screen. The time it was mapped is reported too, and
+//   the steps the harness clocked on its way there.
 // - Resident memory after start and after polling, CPU time while idle
-//   (polling off) and per tick while polling, from /proc.
+//   (polling off) and per tick while polling, from /proc, of the real
+//   program.
 //
 // SATWATCHER_BENCH_TICKS (default 100) and SATWATCHER_BENCH_IDLE_S (default
-// 10) shorten the polling run for a quick look.
+// 10) shorten the polling run for a quick look; SATWATCHER_BENCH_LOG names a
+// file for the programs' output.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "ChildProcess.h"
+#include "FormPlaces.h"
 #include "ProcFigures.h"
-
-extern char** environ;
+#include "ProgramOnDisplay.h"
+#include "Programs.h"
 
 namespace {
 
@@ -49,95 +50,20 @@ int EnvInt(const char* name, int fallback) {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Starts a program with the current environment plus `extra` (NAME=value),
-// its output going to `logFile`, or its standard output to `out` if given.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra,
-            const std::string& logFile, int out = -1) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("QT_QPA_PLATFORM=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) {
-      continue;
-    }
-    env.push_back(entry);
-  }
-  env.insert(env.end(), extra.begin(), extra.end());
-  std::vector<char*> envp, args;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argCopy = argv;
-  for (std::string& a : argCopy) args.push_back(a.data());
-  args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (out >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-  }
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
-  return pid;
-}
-
-void Terminate(pid_t pid) {
-  ::kill(pid, SIGTERM);
-  for (int i = 0; i < 500; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-}
-
-// The receiver simulator, for as long as the benchmarks run.
-class TSimulator {
- public:
-  TSimulator() {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // also when the benchmark dies
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      ::execl(SATWATCHER_SIM_PATH, SATWATCHER_SIM_PATH, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') Device += c;
-    ::close(out[0]);
-    if (Device.empty()) throw std::runtime_error("the receiver simulator did not start");
-  }
-  ~TSimulator() { Terminate(pid_); }
-  TSimulator(const TSimulator&) = delete;
-  TSimulator& operator=(const TSimulator&) = delete;
-
-  std::string Device;
-
- private:
-  pid_t pid_ = -1;
-};
-
-std::unique_ptr<TSimulator> gSimulator;
-std::string gLog;
+std::unique_ptr<TVirtualDisplay> gDisplay;
+std::unique_ptr<TChildProcess> gSimulator;
+QString gDevice;  // the simulator's line
+QString gLog;
 
 // Watches the X server for top-level windows being created, mapped and drawn.
 class TXWatch {
  public:
-  TXWatch() {
-    c_ = xcb_connect(nullptr, nullptr);
+  explicit TXWatch(const QString& display) {
+    c_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
     if (const int error = xcb_connection_has_error(c_)) {
       xcb_disconnect(c_);
-      throw std::runtime_error("cannot connect to the X server in DISPLAY (error " +
-                               std::to_string(error) + ")");
+      throw std::runtime_error("cannot connect to the X server " + display.toStdString() +
+                               " (error " + std::to_string(error) + ")");
     }
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c_, &xcb_damage_id);
@@ -224,76 +150,51 @@ class TXWatch {
   int damageEvent_ = -1;
 };
 
-pid_t StartProgram() {
-  return Spawn({SATWATCHER_PATH}, {"SATWATCHER_COM4=" + gSimulator->Device}, gLog);
+// The steps the start-up harness printed, one "step milliseconds" a line.
+std::map<std::string, double> Steps(const QByteArray& output) {
+  std::map<std::string, double> steps;
+  for (const QByteArray& line : output.split('\n')) {
+    const qsizetype blank = line.lastIndexOf(' ');
+    if (blank > 0) steps[line.left(blank).toStdString()] = line.mid(blank + 1).toDouble();
+  }
+  return steps;
 }
 
-void BM_StartUpToWindowShown(benchmark::State& state) {
-  TXWatch watch;
-  double mappedMs = 0;
+// The program's start-up, seen from outside and clocked step by step inside
+// in the same runs. Its time is process start to window drawn; its counters
+// are the time to the window mapped and each step's milliseconds.
+void BM_StartUp(benchmark::State& state) {
+  TXWatch watch(gDisplay->Name());
+  std::map<std::string, double> sums;
   for (auto _ : state) {
+    TChildProcess probe;
+    QProcessEnvironment env = gDisplay->Environment();
+    env.insert(QStringLiteral("SATWATCHER_COM4"), gDevice);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    env.insert(QStringLiteral("SATWATCHER_PROBE_SPAWNED_NS"),
+               QString::number(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec));
+    probe.setProcessEnvironment(env);
+    probe.setStandardErrorFile(gLog, QIODevice::Append);
     const Clock::time_point start = Clock::now();
-    const pid_t pid = StartProgram();
-    const std::optional<TXWatch::TShown> shown = watch.WaitShown(pid, std::chrono::seconds(30));
-    Terminate(pid);
+    if (!probe.Start(QStringLiteral(SATWATCHER_PROBE_PATH))) {
+      state.SkipWithError("the start-up harness did not start");
+      break;
+    }
+    const std::optional<TXWatch::TShown> shown =
+        watch.WaitShown(static_cast<pid_t>(probe.processId()), std::chrono::seconds(30));
     if (!shown) {
       state.SkipWithError("the window was not shown");
       break;
     }
-    state.SetIterationTime(Ms(shown->Drawn - start) / 1000.0);
-    mappedMs += Ms(shown->Mapped - start);
-  }
-  state.counters["mapped_ms"] = benchmark::Counter(mappedMs, benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_StartUpToWindowShown)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(11)
-    ->ReportAggregatesOnly(true);
-
-// The same start-up, step by step, in a harness that runs the program's
-// entry with a clock read between the steps (see StartUpProbe.cpp). Each
-// counter is one step's milliseconds; the time is the harness's total.
-void BM_StartUpSteps(benchmark::State& state) {
-  std::map<std::string, double> sums;
-  for (auto _ : state) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-      state.SkipWithError("pipe");
-      break;
-    }
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long spawned = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    const pid_t pid = Spawn({SATWATCHER_PROBE_PATH},
-                            {"SATWATCHER_COM4=" + gSimulator->Device,
-                             "SATWATCHER_PROBE_SPAWNED_NS=" + std::to_string(spawned)},
-                            gLog, out[1]);
-    ::close(out[1]);
-    std::string text;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::map<std::string, double> steps;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(start, end - start);
-      const std::size_t blank = line.rfind(' ');
-      if (blank != std::string::npos)
-        steps[line.substr(0, blank)] = std::atof(line.c_str() + blank);
-      start = end + 1;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || steps.count("total") == 0) {
+    const bool ended = probe.WaitForEnd() && probe.ExitedWith(0);
+    const std::map<std::string, double> steps = Steps(probe.readAllStandardOutput());
+    if (!ended || steps.count("total") == 0) {
       state.SkipWithError("the start-up harness failed");
       break;
     }
-    state.SetIterationTime(steps["total"] / 1000.0);
+    state.SetIterationTime(Ms(shown->Drawn - start) / 1000.0);
+    sums["mapped_ms"] += Ms(shown->Mapped - start);
     for (const auto& [step, ms] : steps) {
       if (step != "total") sums[step + "_ms"] += ms;
     }
@@ -302,7 +203,7 @@ void BM_StartUpSteps(benchmark::State& state) {
     state.counters[name] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
   }
 }
-BENCHMARK(BM_StartUpSteps)
+BENCHMARK(BM_StartUp)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -311,25 +212,16 @@ BENCHMARK(BM_StartUpSteps)
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// Presses "接收" as a user would.
-bool PressReceive(xcb_window_t window) {
-  const std::string command =
-      "xdotool mousemove --window " + std::to_string(window) + " 110 260 click 1 >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
 void BM_ResidentMemoryAndCpu(benchmark::State& state) {
   const int ticks = EnvInt("SATWATCHER_BENCH_TICKS", 100);
   const int idleSeconds = EnvInt("SATWATCHER_BENCH_IDLE_S", 10);
   for (auto _ : state) {
-    TXWatch watch;
-    const pid_t pid = StartProgram();
-    const std::optional<TXWatch::TShown> shown = watch.WaitShown(pid, std::chrono::seconds(30));
-    if (!shown) {
-      Terminate(pid);
+    TProgramOnDisplay program(*gDisplay);
+    if (!program.Start(gDevice, gLog)) {
       state.SkipWithError("the window was not shown");
       break;
     }
+    const auto pid = static_cast<pid_t>(program.Process().processId());
     Sleep(1.0);  // the window settles: the frame is sized, the first events are handled
     const TResident atStart = ResidentOf(pid);
 
@@ -337,8 +229,7 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
     Sleep(idleSeconds);
     const double idleMs = CpuMsOf(pid) - idle0;
 
-    if (!PressReceive(shown->Window)) {
-      Terminate(pid);
+    if (!program.Click(ButtonCentre(QStringLiteral("Button1")))) {  // "接收"
       state.SkipWithError("xdotool could not press 接收");
       break;
     }
@@ -347,7 +238,6 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
     Sleep(ticks);  // one tick a second
     const double pollingMs = CpuMsOf(pid) - polling0;
     const TResident afterTicks = ResidentOf(pid);
-    Terminate(pid);
 
     state.SetIterationTime(ticks);
     state.counters["rss_start_kib"] = static_cast<double>(atStart.TotalKiB);
@@ -366,24 +256,30 @@ BENCHMARK(BM_ResidentMemoryAndCpu)->UseManualTime()->Unit(benchmark::kSecond)->I
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("DISPLAY") == nullptr) {
-    std::fprintf(stderr,
-                 "app_process_bench needs an X server in DISPLAY (tools/bench starts one)\n");
-    return 2;
-  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  // An event loop for the programs it starts; this process shows nothing.
+  const QCoreApplication application(argc, argv);
   const char* log = std::getenv("SATWATCHER_BENCH_LOG");
-  gLog = log != nullptr ? log : "/dev/null";
+  gLog = QString::fromLocal8Bit(log != nullptr ? log : "/dev/null");
   try {
-    gSimulator = std::make_unique<TSimulator>();
+    gDisplay = std::make_unique<TVirtualDisplay>();
+    if (gDisplay->Name().isEmpty())
+      throw std::runtime_error("Xvfb did not start (tools/install-deps)");
+    gSimulator = std::make_unique<TChildProcess>();
+    gSimulator->setStandardErrorFile(gLog, QIODevice::Append);
+    if (!gSimulator->Start(SimulatorProgram())) throw std::runtime_error("no receiver simulator");
+    gDevice = gSimulator->FirstLine();
+    if (gDevice.isEmpty()) throw std::runtime_error("the receiver simulator did not start");
     benchmark::RunSpecifiedBenchmarks();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "app_process_bench: %s\n", e.what());
     gSimulator.reset();
+    gDisplay.reset();
     return 1;
   }
   gSimulator.reset();
+  gDisplay.reset();
   benchmark::Shutdown();
   return 0;
 }

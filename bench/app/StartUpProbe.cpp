@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform.h"
+#include "StartUp.h"
 #include "Unit2.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// The window's tick in a harness: the program's own window, shown on the X
-// server in DISPLAY (offscreen without one), reading a pseudo-terminal that
-// the harness writes the receiver's sentences into.
+// The window's tick in a harness: the program's own window, shown on a
+// virtual X server of its own, reading a pseudo-terminal that the harness
+// writes the receiver's sentences into.
 //
 // - BM_Tick: CPU time of one tick (read, memo, decode, labels) and of the
 //   repaint that follows it, for a usual poll, a full 1024-character read
@@ -11,16 +11,10 @@
 //   memory and heap in use after the first minute's ticks and at the end.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <malloc.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QMessageBox>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,71 +24,39 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform.h"
+#include "Fonts.h"
+#include "FormFixture.h"
 #include "ProcFigures.h"
-#include "TMSComm.h"
-#include "Unit2.h"
+#include "ProgramOnDisplay.h"
+#include "StartUp.h"
 
 namespace {
 
-// The window on a pseudo-terminal, for the whole run.
-class THarness {
+// The window on a pseudo-terminal, shown, for the whole run. A second's 60
+// characters often end inside an RMC sentence's date, which fails the local
+// time conversion, and the program reports that: the boxes are dismissed at
+// once and counted, not recorded, so the record does not grow the heap the
+// soak measures.
+class THarness : public TFormOnLine {
  public:
-  THarness() {
-    char name[256] = {};
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
-      throw std::runtime_error("openpty failed");
-    }
-    termios raw{};
-    ::tcgetattr(slave_, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave_, TCSANOW, &raw);
-    qputenv("SATWATCHER_COM4", name);
-    Form = std::make_unique<TForm2>();
-    ShowMainWindow(*Form, TStartState::Normal);
-    Settle();
+  THarness() : TFormOnLine(false) {
+    ShowMainWindow(*form, TStartState::Normal);
+    // Lets the event loop handle what start-up left (frame, expose, paint).
+    const QDeadlineTimer until(500);
+    while (!until.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  ~THarness() {
-    Form.reset();
-    ::close(master_);
-    ::close(slave_);
-  }
-  THarness(const THarness&) = delete;
-  THarness& operator=(const THarness&) = delete;
 
   // The receiver sends `bytes`; returns once the serial control holds them.
   void Feed(std::string_view bytes) {
-    const int expected = Form->MSComm1->InBufferCount() + static_cast<int>(bytes.size());
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(master_, bytes.data(), bytes.size());
-      if (n <= 0) throw std::runtime_error("write to the pseudo-terminal failed");
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    QDeadlineTimer bound(10000);
-    while (Form->MSComm1->InBufferCount() < expected) {
-      if (bound.hasExpired()) throw std::runtime_error("the serial control never got the bytes");
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    if (!Receive(bytes)) throw std::runtime_error("the serial control never got the bytes");
   }
 
   // One tick as the timer's connection runs it, then what the event loop
   // does right after: repaint what changed and hand it to the X server.
-  void Tick() {
-    Dispatch([this] { Form->Timer1Timer(); });
+  void TickAndRepaint() {
+    Tick();
     QApplication::processEvents();
   }
-
-  // Lets the event loop handle what start-up left (frame, expose, paint).
-  static void Settle() {
-    QDeadlineTimer until(500);
-    while (!until.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-
-  std::unique_ptr<TForm2> Form;
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
 };
 
 std::unique_ptr<THarness> gHarness;
@@ -147,12 +109,15 @@ void BM_Tick(benchmark::State& state, int kind) {
     if (kind == 2) batches.emplace_back();
   }
   std::size_t next = 0;
+  // No box comes from these ticks; watching for one would cost each tick.
+  gHarness->boxes.Watch(false);
   for (auto _ : state) {
     state.PauseTiming();
     gHarness->Feed(batches[next++ % batches.size()]);
     state.ResumeTiming();
-    gHarness->Tick();
+    gHarness->TickAndRepaint();
   }
+  gHarness->boxes.Watch(true);
   state.counters["bytes_per_tick"] = static_cast<double>(batches.front().size());
 }
 BENCHMARK_CAPTURE(BM_Tick, usual_poll, 0)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
@@ -160,27 +125,6 @@ BENCHMARK_CAPTURE(BM_Tick, full_read_1024, 1)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Tick, empty_read, 2)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-
-// Dismisses the error display's boxes as a user would, and counts them. A
-// second's 60 characters often end inside an RMC sentence's date, which
-// fails the local time conversion, and the program reports that.
-class TBoxDismisser {
- public:
-  TBoxDismisser() {
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        ++Count;
-        box->accept();
-      }
-    });
-    timer_.start();
-  }
-  int Count = 0;
-
- private:
-  QTimer timer_;
-};
 
 void BM_Soak(benchmark::State& state) {
   // An hour at one tick a second; SATWATCHER_BENCH_SOAK_TICKS for longer.
@@ -190,7 +134,7 @@ void BM_Soak(benchmark::State& state) {
   constexpr int kMinute = 60;             // the figures the rest is compared with
   constexpr std::size_t kPerSecond = 60;  // 600 baud, 10 bits a character
   for (auto _ : state) {
-    TBoxDismisser boxes;
+    const int reportsBefore = gHarness->boxes.Count;
     TLineStream stream;
     TResident minute;
     std::size_t heapMinute = 0;
@@ -198,19 +142,19 @@ void BM_Soak(benchmark::State& state) {
     long mostAfterMinute = 0;
     for (int tick = 1; tick <= kTicks; ++tick) {
       gHarness->Feed(stream.Take(kPerSecond));
-      gHarness->Tick();
+      gHarness->TickAndRepaint();
       if (tick == kMinute) {
         minute = ResidentOf(getpid());
-        heapMinute = mallinfo2().uordblks;
+        heapMinute = HeapInUse();
       } else if (tick > kMinute && tick % 60 == 0) {
-        if (tick == kTicks / 2 / 60 * 60) heapHalf = mallinfo2().uordblks;
+        if (tick == kTicks / 2 / 60 * 60) heapHalf = HeapInUse();
         mostAfterMinute = std::max(mostAfterMinute, ResidentOf(getpid()).TotalKiB);
       }
     }
     const TResident end = ResidentOf(getpid());
-    const std::size_t heapEnd = mallinfo2().uordblks;
+    const std::size_t heapEnd = HeapInUse();
     state.counters["ticks"] = kTicks;
-    state.counters["reports"] = boxes.Count;
+    state.counters["reports"] = gHarness->boxes.Count - reportsBefore;
     state.counters["rss_minute_kib"] = static_cast<double>(minute.TotalKiB);
     state.counters["rss_end_kib"] = static_cast<double>(end.TotalKiB);
     state.counters["rss_growth_kib"] = static_cast<double>(end.TotalKiB - minute.TotalKiB);
@@ -226,11 +170,17 @@ BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  // The window is shown and repainted on an X server, as the program's is.
+  const TVirtualDisplay display;
+  if (display.Name().isEmpty()) {
+    std::fprintf(stderr, "app_tick_bench: Xvfb did not start (tools/install-deps)\n");
+    return 1;
+  }
+  qputenv("DISPLAY", display.Name().toLocal8Bit());
+  qunsetenv("QT_QPA_PLATFORM");
+  qunsetenv("WAYLAND_DISPLAY");
   QApplication application(argc, argv);
   RegisterFontSubstitutions();
   benchmark::AddCustomContext("qt_platform", QApplication::platformName().toStdString());

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <string>
 
-#include "FormOnLine.h"
+#include "FormFixture.h"
+#include "ProcFigures.h"
+#include "ReceivedText.h"
+#include "TMSComm.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ std::string Sentences(std::size_t size) {
   return text;
 }
 
-class BurstBetweenTicks : public FormOnLine, public ::testing::WithParamInterface<std::size_t> {
+class BurstBetweenTicks : public FormFixture, public ::testing::WithParamInterface<std::size_t> {
  protected:
   // The receiver floods the line; returns once everything has left it, taken
   // into the buffer or dropped. `mostBuffered` is the most the control held.
@@ -32,8 +35,8 @@ class BurstBetweenTicks : public FormOnLine, public ::testing::WithParamInterfac
     const auto sample = [&] {
       mostBuffered = std::max<int>(mostBuffered, form->MSComm1->InBufferCount());
     };
-    ASSERT_TRUE(line.Write(burst, sample));
-    ASSERT_TRUE(line.WaitUntilDrained(sample));
+    ASSERT_TRUE(pty.Write(burst, sample));
+    ASSERT_TRUE(pty.WaitUntilDrained(sample));
   }
 };
 
@@ -46,7 +49,7 @@ TEST_P(BurstBetweenTicks, NextReadHoldsAtMostTheBufferAndTheRestIsGone) {
   Tick();
   const QString shown = form->Memo1->toPlainText();
   EXPECT_LE(shown.size(), kBufferSize);
-  EXPECT_EQ(shown, MemoText(std::string_view(burst).substr(0, kBufferSize)))
+  EXPECT_EQ(shown, ReceivedText(std::string_view(burst).substr(0, kBufferSize)))
       << "the first characters of the burst";
 
   // What did not fit was dropped, not kept for later reads. Should the
@@ -58,7 +61,7 @@ TEST_P(BurstBetweenTicks, NextReadHoldsAtMostTheBufferAndTheRestIsGone) {
     const qsizetype size = form->Memo1->toPlainText().size();
     EXPECT_LE(size, kBufferSize);
     later += size;
-    if (size == 0 && line.WaitUntilDrained() && form->MSComm1->InBufferCount() == 0) break;
+    if (size == 0 && pty.WaitUntilDrained() && form->MSComm1->InBufferCount() == 0) break;
   }
   EXPECT_EQ(form->Memo1->toPlainText(), "");
   EXPECT_LE(later, kBufferSize) << "characters read after the first read";
@@ -68,7 +71,7 @@ TEST_P(BurstBetweenTicks, NextReadHoldsAtMostTheBufferAndTheRestIsGone) {
   Receive(pair);
   Tick();
   const TWindowState now = Snapshot(*form);
-  EXPECT_EQ(now.Memo1, MemoText(pair));
+  EXPECT_EQ(now.Memo1, ReceivedText(pair));
   EXPECT_EQ(now.Label11, "已定位");
   EXPECT_EQ(now.Label5, "2024/05/12 11:30:00");
   EXPECT_EQ(now.Edit1, "12134.5");

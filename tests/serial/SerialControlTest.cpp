@@ -8,7 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "PtyTestSupport.h"
+#include "Environment.h"
+#include "EventPump.h"
+#include "Pty.h"
+#include "ReceiverPort.h"
 #include "TMSComm.h"
 
 namespace {
@@ -140,13 +143,6 @@ TEST_F(SerialOpenPort, ReadReturnsExactlyWhatArrivedSinceTheLastRead) {
   EXPECT_EQ(Text(ReadReceivedText(comm)), "");
 }
 
-TEST_F(SerialOpenPort, ReadKeepsEightBitBytesAsTheyCame) {
-  const std::string bytes = "\xa4\x77\xa9\x77\xa6\xec\xff\x80\x01\x7f\r\n";  // Big5 and noise
-  ASSERT_TRUE(pty.Write(bytes));
-  ASSERT_TRUE(WaitForCount(int(bytes.size())));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), bytes);
-}
-
 TEST_F(SerialOpenPort, InputLenLimitsEachRead) {
   comm.SetInputLen(4);
   ASSERT_TRUE(pty.Write("0123456789"));
@@ -176,21 +172,13 @@ TEST_F(SerialOpenPort, BurstOverTheBufferKeepsItsFirst1024Bytes) {
   // Everything has been taken off the line: what did not fit was dropped.
   ASSERT_TRUE(PumpUntil([&] { return pty.Queued() == 0 && comm.InBufferCount() == 1024; }));
 
-  const TReceivedData data = comm.ReceivedData();
-  ASSERT_TRUE(std::holds_alternative<QByteArray>(data));
-  EXPECT_EQ(Text(std::get<QByteArray>(data)), burst.substr(0, 1024));
+  // All of it, NULs included: the control hands over bytes as they came.
+  EXPECT_EQ(Text(comm.ReceivedData()), burst.substr(0, 1024));
 
   // The buffer takes new text again once read.
   ASSERT_TRUE(pty.Write("after"));
   ASSERT_TRUE(WaitForCount(5));
   EXPECT_EQ(Text(ReadReceivedText(comm)), "after");
-}
-
-TEST_F(SerialOpenPort, ReadCutsTheTextAtTheFirstNul) {
-  ASSERT_TRUE(pty.Write(std::string("$GPG\0GA,1\r\n", 11)));
-  ASSERT_TRUE(WaitForCount(11));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "$GPG");
-  EXPECT_EQ(comm.InBufferCount(), 0) << "what follows the NUL is gone with the read";
 }
 
 TEST_F(SerialOpenPort, ClosingEmptiesTheBufferAndReadsThenFail) {
@@ -206,38 +194,34 @@ TEST_F(SerialOpenPort, ClosingEmptiesTheBufferAndReadsThenFail) {
   EXPECT_EQ(Text(ReadReceivedText(comm)), "xyz");
 }
 
-// --- What a read's value turns into ---------------------------------------
+// --- What a poll's read hands over ----------------------------------------
 
-struct TTextCase {
+struct TReadCase {
   const char* name;
-  TReceivedData value;
-  std::string text;
+  std::string sent;
+  std::string read;
 };
 
-class SerialReceivedText : public testing::TestWithParam<TTextCase> {};
+class SerialPollRead : public SerialOpenPort, public testing::WithParamInterface<TReadCase> {};
 
-TEST_P(SerialReceivedText, ConvertsTheValue) {
-  EXPECT_EQ(Text(ReceivedDataToText(GetParam().value)), GetParam().text);
+TEST_P(SerialPollRead, IsEverythingBufferedUpToTheFirstNul) {
+  const TReadCase& c = GetParam();
+  ASSERT_TRUE(pty.Write(c.sent));
+  ASSERT_TRUE(WaitForCount(int(c.sent.size())));
+  EXPECT_EQ(Text(ReadReceivedText(comm)), c.read);
+  EXPECT_EQ(comm.InBufferCount(), 0) << "what follows a NUL is gone with the read";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, SerialReceivedText,
-    testing::Values(TTextCase{"Empty", TVariantEmpty{}, ""},
-                    TTextCase{"EmptyText", QByteArray(), ""},
-                    TTextCase{"Text", QByteArray("$GPGGA,1\r\n"), "$GPGGA,1\r\n"},
-                    TTextCase{"NulInside", QByteArray("ab\0cd", 5), "ab"},
-                    TTextCase{"NulFirst", QByteArray("\0abc", 4), ""},
-                    TTextCase{"EightBit", QByteArray("\xa4\x77\xff"), "\xa4\x77\xff"}),
+    Texts, SerialPollRead,
+    testing::Values(TReadCase{"Nothing", "", ""},
+                    TReadCase{"Sentence", "$GPGGA,1\r\n", "$GPGGA,1\r\n"},
+                    // Big5 and noise: bytes as they came, none taken as text.
+                    TReadCase{"EightBit", "\xa4\x77\xa9\x77\xa6\xec\xff\x80\x01\x7f\r\n",
+                              "\xa4\x77\xa9\x77\xa6\xec\xff\x80\x01\x7f\r\n"},
+                    TReadCase{"NulInside", std::string("$GPG\0GA,1\r\n", 11), "$GPG"},
+                    TReadCase{"NulFirst", std::string("\0abc", 4), ""}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SerialReceivedTextNull, FailsWithTheConversionMessage) {
-  try {
-    ReceivedDataToText(TVariantNull{});
-    FAIL() << "a null converted";
-  } catch (const EVariantTypeCastError& e) {
-    EXPECT_STREQ(e.what(), "Could not convert variant of type (Null) into type (String)");
-  }
-}
 
 struct TCleanCase {
   const char* raw;

@@ -4,13 +4,22 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "PtyTestSupport.h"
+#include "Environment.h"
+#include "EventPump.h"
+#include "Pty.h"
+#include "ReceiverPort.h"
 #include "TMSComm.h"
 
 namespace {
@@ -152,7 +161,7 @@ TEST(SerialFailures, ReceiverGoingAwayIsReportedAndItsReturnReadAgain) {
   QTemporaryDir dir;
   const std::string link = dir.filePath(QStringLiteral("gps")).toStdString();
   auto first = std::make_unique<TPty>();
-  PointLink(link, first->Path());
+  ASSERT_TRUE(PointLink(link, first->Path()));
   TEnvVar env("SATWATCHER_COM4", link);
   TMSComm comm;
   SetUpPort(comm);
@@ -183,7 +192,7 @@ TEST(SerialFailures, ReceiverGoingAwayIsReportedAndItsReturnReadAgain) {
 
   // Back under the same name: the next read opens it, with the same settings.
   TPty second;
-  PointLink(link, second.Path());
+  ASSERT_TRUE(PointLink(link, second.Path()));
   EXPECT_EQ(Text(ReadReceivedText(comm)), "");
   const termios tio = second.Settings();
   EXPECT_EQ(cfgetispeed(&tio), speed_t(B600));
@@ -224,9 +233,17 @@ TEST(SerialFailures, AReadRacingQtsOwnReadIsNoLoss) {
 
   std::string sent;
   for (int i = 0; i < 5000; ++i) sent += static_cast<char>('A' + i % 26);
+  // The receiver keeps no more than this on its way, well under the 1024
+  // characters the control holds: a poll held up on a busy machine must not
+  // let a byte be dropped as an overflow would.
+  constexpr std::size_t kOnTheWay = 256;
+  std::atomic<std::size_t> taken{0};
+  std::atomic<bool> over{false};
   std::thread receiver([&] {
-    for (char c : sent) {
-      while (::write(pty.Master(), &c, 1) != 1) ::usleep(100);
+    for (std::size_t i = 0; i < sent.size() && !over; ++i) {
+      while (!over && (i - taken >= kOnTheWay || ::write(pty.Master(), &sent[i], 1) != 1)) {
+        ::usleep(100);
+      }
       ::usleep(50);
     }
   });
@@ -241,12 +258,13 @@ TEST(SerialFailures, AReadRacingQtsOwnReadIsNoLoss) {
       [&] {
         const std::string f = FailureOf([&] { received += Text(ReadReceivedText(comm)); });
         if (failure.empty()) failure = f;
+        taken = received.size();
       },
       Qt::QueuedConnection);
   poll.start();
-  const bool all =
-      PumpUntil([&] { return received.size() >= sent.size() || !failure.empty(); }, 30000);
+  const bool all = PumpUntil([&] { return received.size() >= sent.size() || !failure.empty(); });
   poll.stop();
+  over = true;
   receiver.join();
 
   EXPECT_EQ(failure, "");

@@ -2,11 +2,21 @@
 // entry that shows it.
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
+#include <memory>
+#include <string>
 
+#include "ApplicationError.h"
+#include "BoxWatcher.h"
 #include "LocalTimeStamp.h"
-#include "WindowTestSupport.h"
+#include "StartUp.h"
+#include "TMSComm.h"
 
 // Outside any namespace and exported, so dladdr can name it.
 [[gnu::noinline]] void ThrowFromTheTests(const char* message) { throw EConvertError(message); }

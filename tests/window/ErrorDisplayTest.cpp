@@ -3,10 +3,11 @@
 // behind an open box.
 
 #include <QPushButton>
-#include <QTest>
 #include <cstdio>
 
-#include "WindowTestSupport.h"
+#include "ErrorDisplay.h"
+#include "EventPump.h"
+#include "FormFixture.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(ErrorDisplay, FailureOfAHandlerCalledFromASignalReachesTheDisplay) {
   ConnectHandler(&button, &QPushButton::clicked, thrower, &TThrower::Throw);
 
   button.click();
-  ASSERT_TRUE(WaitUntil([&] { return boxes.Seen.size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return boxes.Seen.size() == 1; }));
   EXPECT_EQ(boxes.Seen[0].Text, "The receiver said no.");
 
   // Once the receiver is gone its handler is never called.
@@ -124,7 +125,8 @@ TEST_F(FormFixture, ReportsDoNotPileUpWhileTicksFailBehindAnOpenBox) {
     char gga[96];
     std::snprintf(gga, sizeof gga, "$GPGGA,%06d,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n",
                   ++batch);
-    pty.Write(std::string(gga) + "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*5B\r\n");
+    EXPECT_TRUE(pty.Write(std::string(gga) +
+                          "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*5B\r\n"));
   };
   QTimer feed;
   feed.setInterval(5);
@@ -150,16 +152,22 @@ TEST_F(FormFixture, ReportsDoNotPileUpWhileTicksFailBehindAnOpenBox) {
 
   form->Timer1->setInterval(10);
   form->Button1Click();
-  ASSERT_TRUE(WaitUntil([&] { return boxes.Seen.size() >= 2; }))
+  ASSERT_TRUE(PumpUntil([&] { return boxes.Seen.size() >= 2; }))
       << "after the first box is dismissed the next failure is shown again";
   EXPECT_GE(memoChangesBehindBox, 5);
 
   // Failures dropped behind the box are not shown later either: once the
-  // ticks stop, at most the one already on its way is reported.
+  // ticks stop and every event they left (and what those left in turn) has
+  // been handled, at most the tick already on its way has been reported.
   feed.stop();
   form->Button2Click();
   const std::size_t shownBeforeStop = boxes.Seen.size();
-  QTest::qWait(300);
+  for (int round = 0; round < 2; ++round) {
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        form.get(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(PumpUntil([&] { return reached; }));
+  }
   EXPECT_LE(boxes.Seen.size(), shownBeforeStop + 1);
 
   EXPECT_EQ(boxes.Seen.front().Text, "'2023/02/29 03:30:00' is not a valid date and time.");

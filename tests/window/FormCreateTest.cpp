@@ -3,7 +3,11 @@
 
 #include <QTemporaryDir>
 
-#include "WindowTestSupport.h"
+#include "ErrorDisplay.h"
+#include "EventPump.h"
+#include "FormFixture.h"
+#include "StartUp.h"
+#include "TMSComm.h"
 
 namespace {
 
@@ -21,8 +25,9 @@ TEST_F(FormFixture, WorkingPortIsSetUpAndPollingIsOff) {
 
 TEST(FormCreate, WhatArrivedBeforeTheWindowOpenedIsDiscarded) {
   TPty pty;
-  qputenv("SATWATCHER_COM4", QByteArray::fromStdString(pty.Path));
-  pty.Write("$GPGGA,stale\r\n");
+  TEnvVar port4("SATWATCHER_COM4", pty.Path());
+  ASSERT_TRUE(pty.Write("$GPGGA,stale\r\n"));
+  ASSERT_TRUE(PumpUntil([&] { return pty.Queued() > 0; })) << "the text waits on the line";
   TBoxWatcher boxes;
   TForm2 form;
   form.Button1Click();
@@ -37,11 +42,12 @@ class FailingPortTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     device = dir.filePath(QStringLiteral("no-such-receiver"));
-    qputenv("SATWATCHER_COM4", device.toLocal8Bit());
+    port4.Set(device.toStdString());
   }
 
   QTemporaryDir dir;
   QString device;
+  TEnvVar port4{"SATWATCHER_COM4", std::nullopt};
   TBoxWatcher boxes;
 };
 

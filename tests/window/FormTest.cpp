@@ -2,12 +2,17 @@
 // text, font and alignment; tab order; the memo's wrap and scroll bars; how
 // the window is first shown.
 
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "WindowTestSupport.h"
+#include "EventPump.h"
+#include "FormFixture.h"
+#include "FormPlaces.h"
+#include "StartUp.h"
+#include "TMSComm.h"
 
 namespace {
 
@@ -16,7 +21,7 @@ struct TControlRow {
   const char* Class;
   QRect Geometry;
   const char* Text;
-  const char* Family;    // as the design names it
+  const char* Family;    // as the form names it
   const char* Resolved;  // the installed face it is shown in
   int Pixels;
   Qt::Alignment Alignment;  // labels only
@@ -79,6 +84,8 @@ TEST_P(ControlTest, IsPlacedAndDressedAsStored) {
     EXPECT_EQ(label->property("autoSize").toBool(), row.AutoSize);
     EXPECT_FALSE(label->wordWrap());
   }
+  // Where the tests and the benchmarks look for it and click it.
+  EXPECT_EQ(FormPlace(QString::fromLatin1(row.Name)), row.Geometry);
   if (row.AutoSize) {
     // Grows to fit its text from its stored top left corner.
     EXPECT_EQ(control->pos(), row.Geometry.topLeft());
@@ -91,7 +98,7 @@ TEST_P(ControlTest, IsPlacedAndDressedAsStored) {
 INSTANTIATE_TEST_SUITE_P(EveryControl, ControlTest, ::testing::ValuesIn(kControls),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// With the installed faces standing in for the design's, every caption still
+// With the installed faces standing in for the form's, every caption still
 // fits its control: nothing is cut off.
 TEST_P(ControlTest, CaptionFitsItsControl) {
   auto* control = form->findChild<QWidget*>(QString::fromLatin1(GetParam().Name));
@@ -148,6 +155,21 @@ TEST_F(FormFixture, MemoWrapsWordsAndHasBothScrollBars) {
   EXPECT_EQ(form->Memo1->document()->blockCount(), 1);
 }
 
+// The scripts that press buttons with xdotool (./run, tools/bench --memcheck)
+// take their places from the file the build writes from Unit2.ui.
+TEST(FormPlacesForScripts, AreTheCentresOfTheFormsButtons) {
+  QFile file(QStringLiteral(SATWATCHER_FORM_PLACES));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << SATWATCHER_FORM_PLACES;
+  const QString places = QString::fromUtf8(file.readAll());
+  for (const char* button : {"Button1", "Button2", "Button3"}) {
+    const QPoint centre = ButtonCentre(QString::fromLatin1(button));
+    EXPECT_TRUE(places.contains(
+        QStringLiteral("\n%1_CENTRE=\"%2 %3\"\n").arg(button).arg(centre.x()).arg(centre.y())))
+        << button << " at " << centre.x() << "," << centre.y() << " in:\n"
+        << places.toStdString();
+  }
+}
+
 struct TStartRow {
   const char* Name;
   QStringList Arguments;
@@ -190,7 +212,7 @@ TEST_P(ShowMainWindowTest, ShowsInTheStateAskedFor) {
   EXPECT_FALSE(form->Timer1->isActive());
   if (GetParam().State == TStartState::Normal) {
     // The outer size includes the frame this platform draws.
-    EXPECT_TRUE(WaitUntil([&] { return form->frameGeometry().size() == QSize(532, 605); }))
+    EXPECT_TRUE(PumpUntil([&] { return form->frameGeometry().size() == QSize(532, 605); }))
         << form->frameGeometry().width() << "x" << form->frameGeometry().height();
     EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(276, 107));
     EXPECT_LT(form->size().width(), 532);

@@ -3,7 +3,11 @@
 #include <QTest>
 #include <optional>
 
-#include "WindowTestSupport.h"
+#include "ErrorDisplay.h"
+#include "EventPump.h"
+#include "FormFixture.h"
+#include "StartUp.h"
+#include "TMSComm.h"
 
 namespace {
 
@@ -171,7 +175,7 @@ TEST_F(FormFixture, ReadFailureChangesNothing) {
   Tick();
   const TWindowState before = Snapshot(*form);
 
-  pty.CloseMaster();  // the receiver's line hangs up
+  pty.Close();  // the receiver's line hangs up
   Tick();
 
   ASSERT_EQ(boxes.Seen.size(), 1u);
@@ -223,18 +227,18 @@ TEST_F(FormFixture, Button3ClosesTheWindow) {
   ShowMainWindow(*form, TStartState::Normal);
   ASSERT_TRUE(form->isVisible());
   QTest::mouseClick(form->Button3, Qt::LeftButton);
-  EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !form->isVisible(); }));
 }
 
 TEST_F(FormFixture, ClickedReceiveButtonPollsOnTheTimer) {
   ShowMainWindow(*form, TStartState::Normal);
   QTest::mouseClick(form->Button1, Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return form->Timer1->isActive(); }));
+  ASSERT_TRUE(PumpUntil([&] { return form->Timer1->isActive(); }));
   EXPECT_EQ(form->Edit1->text(), "");
 
   Receive(Lines({kFixedGga, kValidRmc}));
   // The next tick of Timer1 itself brings the readings.
-  EXPECT_TRUE(WaitUntil([&] { return form->Label11->text() == "已定位"; }));
+  EXPECT_TRUE(PumpUntil([&] { return form->Label11->text() == "已定位"; }));
   EXPECT_EQ(form->Edit1->text(), "12134.5");
   EXPECT_EQ(form->Label5->text(), "2024/05/12 11:30:00");
   EXPECT_TRUE(boxes.Seen.empty());

@@ -1,15 +1,25 @@
 // The receiver simulator, read through the serial control as the window
 // would read a real receiver.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <QStringList>
+#include <QTemporaryDir>
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "PtyTestSupport.h"
+#include "ChildProcess.h"
+#include "Environment.h"
+#include "EventPump.h"
+#include "Programs.h"
+#include "Pty.h"
 #include "ReceivedTextDecoder.h"
+#include "ReceiverPort.h"
 #include "TMSComm.h"
 
 using namespace std::string_literals;
@@ -61,30 +71,42 @@ bool EndsInAPair(const std::string& text, int pairs) {
   return rmc >= pairs;
 }
 
+// Reads `comm` as the window's polls do until `text` holds `pairs` sentence
+// pairs; false when they never come.
+bool ReadPairs(TMSComm& comm, int pairs, std::string& text) {
+  return PumpUntil([&] {
+    text += ReadReceivedText(comm).toStdString();
+    return EndsInAPair(text, pairs);
+  });
+}
+
+// The simulator started with `arguments`; the test fails when it does not
+// start.
+void StartSimulator(TChildProcess& sim, const QStringList& arguments) {
+  ASSERT_TRUE(sim.Start(SimulatorProgram(), arguments)) << "satwatcher-sim did not start";
+}
+
 struct TSimRun {
   const char* name;
-  std::vector<std::string> args;
+  QStringList args;
   int pairs;  // how many GGA and RMC pairs to wait for
+
+  friend void PrintTo(const TSimRun& run, std::ostream* os) { *os << run.name; }
 };
 
 class SatwatcherSim : public testing::TestWithParam<TSimRun> {};
 
 TEST_P(SatwatcherSim, SendsGgaAndRmcThatParseAndDecode) {
-  TSimProcess sim(GetParam().args);
-  const std::string device = sim.FirstLine();
+  TChildProcess sim;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(sim, GetParam().args));
+  const std::string device = sim.FirstLine().toStdString();
   ASSERT_FALSE(device.empty());
   TEnvVar env("SATWATCHER_COM4", device);
   TMSComm comm;
   SetUpPort(comm);
 
   std::string text;
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        text += ReadReceivedText(comm).toStdString();
-        return EndsInAPair(text, GetParam().pairs);
-      },
-      20000))
-      << text;
+  ASSERT_TRUE(ReadPairs(comm, GetParam().pairs, text)) << text;
 
   const std::vector<std::string> lines = CompleteLines(text);
   ASSERT_GE(lines.size(), 2u);
@@ -137,8 +159,10 @@ TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
         << "\n"
         << "no line end";
   }
-  TSimProcess sim({"--replay", log, "--once"});
-  const std::string device = sim.FirstLine();
+  TChildProcess sim;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(
+      sim, {QStringLiteral("--replay"), QString::fromStdString(log), QStringLiteral("--once")}));
+  const std::string device = sim.FirstLine().toStdString();
   ASSERT_FALSE(device.empty());
 
   // Opened without the set-up's discard, so not even the first line is missed.
@@ -153,34 +177,29 @@ TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
       "bare line feed\r\n" +
       "junk\0\xff\x80 bytes\r\n"s + "\r\nno line end\r\n";
   std::string received;
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        received += std::get<QByteArray>(comm.ReceivedData()).toStdString();
-        return received.size() >= expected.size();
-      },
-      20000))
-      << received;
+  ASSERT_TRUE(PumpUntil([&] {
+    received += comm.ReceivedData().toStdString();
+    return received.size() >= expected.size();
+  })) << received;
   EXPECT_EQ(received, expected);
 
-  const std::optional<int> status = sim.Wait();
-  ASSERT_TRUE(status.has_value()) << "--once ends after the last line";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  ASSERT_TRUE(sim.WaitForEnd()) << "--once ends after the last line";
+  EXPECT_TRUE(sim.ExitedWith(0));
 }
 
 TEST(SatwatcherSimDevice, WritesToAnExistingDevice) {
   TPty pty;
-  TSimProcess sim({"--device", pty.Path()});
-  EXPECT_EQ(sim.FirstLine(), pty.Path());
+  TChildProcess sim;
+  ASSERT_NO_FATAL_FAILURE(
+      StartSimulator(sim, {QStringLiteral("--device"), QString::fromStdString(pty.Path())}));
+  EXPECT_EQ(sim.FirstLine().toStdString(), pty.Path());
 
   std::string text;
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        char chunk[256];
-        for (ssize_t n; (n = ::read(pty.Master(), chunk, sizeof chunk)) > 0;) text.append(chunk, n);
-        return EndsInAPair(text, 1);
-      },
-      20000))
-      << text;
+  ASSERT_TRUE(PumpUntil([&] {
+    char chunk[256];
+    for (ssize_t n; (n = ::read(pty.Master(), chunk, sizeof chunk)) > 0;) text.append(chunk, n);
+    return EndsInAPair(text, 1);
+  })) << text;
   const std::vector<std::string> lines = CompleteLines(text);
   EXPECT_EQ(SentenceFields(lines[0])[0], "GPGGA");
   EXPECT_EQ(SentenceFields(lines[1])[0], "GPRMC");
@@ -189,41 +208,50 @@ TEST(SatwatcherSimDevice, WritesToAnExistingDevice) {
 }
 
 TEST(SatwatcherSimReaders, AReaderMayLeaveAndComeBack) {
-  TSimProcess sim({});
-  const std::string device = sim.FirstLine();
+  TChildProcess sim;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(sim, {}));
+  const std::string device = sim.FirstLine().toStdString();
   ASSERT_FALSE(device.empty());
   TEnvVar env("SATWATCHER_COM4", device);
+  // An open end of the line that never reads, opened before any reader can
+  // claim the line for itself: it sees what the simulator sends while no
+  // reader is there.
+  struct TWatch {
+    int fd;
+    ~TWatch() { ::close(fd); }
+  } watch{::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
+  ASSERT_GE(watch.fd, 0);
+  const auto queued = [&watch] {
+    int count = 0;
+    ::ioctl(watch.fd, FIONREAD, &count);
+    return count;
+  };
 
   for (int visit = 0; visit < 2; ++visit) {
     TMSComm comm;
     SetUpPort(comm);
     std::string text;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          text += ReadReceivedText(comm).toStdString();
-          return EndsInAPair(text, 1);
-        },
-        20000))
-        << "visit " << visit << ": " << text;
+    ASSERT_TRUE(ReadPairs(comm, 1, text)) << "visit " << visit << ": " << text;
     if (visit == 0) {
-      // Away for more than one sentence pair.
-      QDeadlineTimer away(2500);
-      while (!away.hasExpired()) ::usleep(50000);
+      comm.SetPortOpen(VARIANT_FALSE);
+      // Away until the simulator has sent while nobody read.
+      const int left = queued();
+      ASSERT_TRUE(PumpUntil([&] { return queued() > left; })) << "nothing sent while away";
     }
   }
-  EXPECT_FALSE(sim.Wait(0).has_value()) << "the simulator kept running";
+  EXPECT_FALSE(sim.WaitForEnd(0)) << "the simulator kept running";
 }
 
 class SatwatcherSimSignal : public testing::TestWithParam<int> {};
 
 TEST_P(SatwatcherSimSignal, EndsCleanly) {
-  TSimProcess sim({});
-  ASSERT_FALSE(sim.FirstLine().empty());
+  TChildProcess sim;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(sim, {}));
+  ASSERT_FALSE(sim.FirstLine().isEmpty());
   sim.Signal(GetParam());
-  const std::optional<int> status = sim.Wait();
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFEXITED(*status)) << "ended by the signal itself";
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  ASSERT_TRUE(sim.WaitForEnd());
+  EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+  EXPECT_EQ(sim.exitCode(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SatwatcherSimSignal, testing::Values(SIGINT, SIGTERM),

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "FormOnLine.h"
+#include "FormFixture.h"
+#include "ReceivedText.h"
 
 namespace {
 
@@ -133,11 +134,10 @@ const THostileRow kRows[] = {
      {}},
 };
 
-class HostileText : public FormOnLine, public ::testing::WithParamInterface<THostileRow> {};
+class HostileText : public FormFixture, public ::testing::WithParamInterface<THostileRow> {};
 
 TEST_P(HostileText, IsShownAndDecodedByTheUsualRules) {
   const THostileRow& row = GetParam();
-  const TWindowState initial = Snapshot(*form);
   TWindowState expected = initial;
   row.Changes(expected);
   Receive(row.Received);
@@ -212,7 +212,7 @@ class NoiseStream {
   std::mt19937 random_;
 };
 
-class NoisyLine : public FormOnLine, public ::testing::WithParamInterface<unsigned> {};
+class NoisyLine : public FormFixture, public ::testing::WithParamInterface<unsigned> {};
 
 // Tick after tick of noise: every tick shows its text, the readings only ever
 // hold pieces of what came or the program's own texts, a failure leaves the
@@ -230,7 +230,7 @@ TEST_P(NoisyLine, EveryTickShowsItsTextAndTheReadingsStayPiecesOfIt) {
 
     const TWindowState now = Snapshot(*form);
     const bool failed = boxes.Seen.size() > boxesBefore;
-    ASSERT_EQ(now.Memo1, MemoText(text));
+    ASSERT_EQ(now.Memo1, ReceivedText(text));
     if (text.empty()) {
       TWindowState expected = before;
       expected.Memo1 = "";

@@ -2,8 +2,10 @@
 
 // Figures of a running process as the kernel keeps them in /proc: resident
 // memory (split into what the process allocated and what it maps from files
-// such as libraries and fonts) and CPU time used.
+// such as libraries and fonts) and CPU time used; and this process's heap as
+// the C library counts it.
 
+#include <malloc.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -53,3 +55,6 @@ inline double CpuMsOf(pid_t pid) {
   }
   return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+
+// Bytes the heap has handed out and not got back, in this process.
+inline std::size_t HeapInUse() { return mallinfo2().uordblks; }

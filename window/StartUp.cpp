@@ -1,0 +1,99 @@
+#include "StartUp.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include "ApplicationError.h"
+#include "Fonts.h"
+
+namespace {
+
+// Holds the main window at an outer size once the window manager has put a
+// frame around it; Qt only knows the frame after the window is mapped.
+class TOuterSizeKeeper : public QObject {
+ public:
+  TOuterSizeKeeper(QWidget& window, QSize outerSize)
+      : QObject(&window), window_(window), outer_(outerSize), asSet_(window.size()) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_) {
+      switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+          Fit();
+          break;
+        default:
+          break;
+      }
+    }
+    return false;
+  }
+
+ private:
+  void Fit() {
+    if (done_) return;
+    // Maximised or minimised by someone, or sized by someone else: theirs.
+    if (window_.windowState() != Qt::WindowNoState || window_.size() != asSet_) {
+      Finish();
+      return;
+    }
+    const QSize frameExtra = window_.frameGeometry().size() - window_.geometry().size();
+    if (frameExtra.width() <= 0 && frameExtra.height() <= 0) return;  // no frame (yet)
+    Finish();
+    window_.resize(outer_ - frameExtra);
+  }
+
+  void Finish() {
+    done_ = true;
+    window_.removeEventFilter(this);
+  }
+
+  QWidget& window_;
+  QSize outer_;
+  QSize asSet_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+TStartState StartStateFromArguments(const QStringList& arguments) {
+  TStartState state = TStartState::Normal;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == QLatin1String("-maximized")) state = TStartState::Maximized;
+    if (arguments[i] == QLatin1String("-iconic")) state = TStartState::Minimized;
+  }
+  return state;
+}
+
+void ShowMainWindow(QWidget& window, TStartState state) {
+  switch (state) {
+    case TStartState::Maximized:
+      window.showMaximized();
+      break;
+    case TStartState::Minimized:
+      window.showMinimized();
+      break;
+    case TStartState::Normal:
+      window.installEventFilter(new TOuterSizeKeeper(window, window.size()));
+      window.show();
+      break;
+  }
+}
+
+int RunApplication(QApplication& application,
+                   const std::function<std::unique_ptr<QWidget>()>& createMainWindow) {
+  RegisterFontSubstitutions();
+  std::unique_ptr<QWidget> window;
+  try {
+    window = createMainWindow();
+  } catch (...) {
+    const void* site = LastThrowSite();  // before anything else can throw
+    ShowApplicationError(std::current_exception(), site);
+    return 1;
+  }
+  ShowMainWindow(*window, StartStateFromArguments(application.arguments()));
+  return application.exec();
+}
