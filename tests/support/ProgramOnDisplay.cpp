@@ -157,7 +157,8 @@ void ProgramOnDisplay::Leave() {
   TChildProcess& process = program.Process();
   ASSERT_EQ(process.state(), QProcess::Running) << "the program died";
   ASSERT_NO_FATAL_FAILURE(Press(QStringLiteral("Button3")));
-  ASSERT_TRUE(process.WaitForEnd()) << "離開 did not end the program";
+  ASSERT_TRUE(process.WaitForEnd()) << "離開 did not end the program; boxes on the screen: "
+                                    << program.Boxes().join(QLatin1Char(' ')).toStdString();
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0);
 }
