@@ -1,26 +1,33 @@
 #include "TMSComm.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QMetaObject>
 #include <QSerialPort>
 #include <QtGlobal>
 #include <algorithm>
-#include <cerrno>
 
 #include "DeviceDiagnosis.h"
+#include "DeviceIdentity.h"
+#include "DevicePath.h"
+#include "LineCheck.h"
 #include "LineSettings.h"
-
-#ifdef Q_OS_UNIX
-#include <poll.h>
-#endif
 
 namespace {
 
 constexpr std::int16_t kMaxPortNumber = 255;
 
+// The character device an open descriptor is on; 0 when it is none.
+dev_t DeviceOf(int fd) {
+  struct stat st {};
+  return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) ? st.st_rdev : 0;
+}
+
 }  // namespace
 
 struct TMSComm::Impl {
-  explicit Impl(TMSComm* owner) : q(owner) {}
+  explicit Impl(TMSComm* owner) : q(owner), port(owner) {}
 
   TMSComm* q;
   QSerialPort port;
@@ -32,7 +39,15 @@ struct TMSComm::Impl {
   // The program's view: true from PortOpen := true until PortOpen := false,
   // also while the device is away.
   bool open = false;
-  QString device;  // the device opened, kept for reopening it
+  // The device opened, as the user named it (the bytes they gave) and as the
+  // user reads it; kept for opening it again.
+  QByteArray path;
+  QString device;
+  // What the device was when it was opened, and the name itself when it is a
+  // link: whatever takes the name later is opened only if it is the same
+  // receiver.
+  TDeviceIdentity identity;
+  TNameLink link;
   QByteArray buffer;
   // The device went away while open: why, and whether a read has said so.
   bool lost = false;
@@ -73,33 +88,23 @@ struct TMSComm::Impl {
     if (excess > 0) port.skip(excess);
   }
 
-  // Whether the device has hung up. A read error alone does not say so: a
-  // poll that took the bytes just before Qt's own read notification leaves
-  // that notification an empty line, which it reports as a read error.
-  bool HungUp() {
-#ifdef Q_OS_UNIX
-    pollfd line{static_cast<int>(port.handle()), POLLIN, 0};
-    if (line.fd < 0) return true;
-    int ready = 0;
-    do {
-      ready = ::poll(&line, 1, 0);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-    return true;
-#endif
-  }
-
+  // Whatever Qt reports, only the line itself says whether the receiver is
+  // gone. Qt's read notification reads the line itself, and when a poll of
+  // ours took the bytes just before, it finds the line empty and reports the
+  // errno some earlier call left behind, as a read or a resource error.
   void OnError(QSerialPort::SerialPortError error) {
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
-    if (!open || lost) return;
-    if (error == QSerialPort::ReadError && !HungUp()) {
-      port.clearError();
+    if (error == QSerialPort::NoError || !open || lost || !port.isOpen()) return;
+    const TLineCheck line = CheckLine(static_cast<int>(port.handle()));
+    if (line.State == TLineCheck::TState::Up) {
+      // Qt switches its read notification off after a resource error; the
+      // line is fine, so it goes on again (setting the read buffer's size
+      // does that).
+      port.setReadBufferSize(port.readBufferSize());
       return;
     }
     lost = true;
     lossReported = false;
-    lostReason = DescribeLoss(error, port.errorString());
+    lostReason = DescribeLoss(line);
     // Closing deletes Qt's socket notifier, which may be the one emitting
     // this error; let it return first.
     QMetaObject::invokeMethod(
@@ -116,14 +121,27 @@ struct TMSComm::Impl {
            port.setStopBits(s.StopBits) && port.setFlowControl(QSerialPort::NoFlowControl);
   }
 
-  // Opens `device` at the current settings; throws with `prefix` before the
-  // reason on failure.
-  void OpenDevice(const QString& prefix) {
-    port.setPortName(device);
+  // Opens the device at `path` at the current settings; throws with
+  // `prefix` before the reason on failure. `expected`, when not 0, is the
+  // device that was found behind the name just before: anything else found
+  // there by the time it is open is closed again untouched.
+  void OpenDevice(const QString& prefix, dev_t expected = 0) {
+    const TPortName name = PortNameFor(SystemLocation(path));
+    if (name.Problem != TNameProblem::None) {
+      ThrowOleException(prefix + DescribeNameProblem(name, path, commPort));
+    }
+    port.setPortName(name.Name);
     if (!port.open(QIODevice::ReadOnly)) {
-      const QString why = DescribeOpenFailure(port, device, commPort);
+      const QString why = DescribeOpenFailure(port.error(), port.errorString(), path, commPort);
       port.clearError();
       ThrowOleException(prefix + why);
+    }
+    const dev_t opened = DeviceOf(static_cast<int>(port.handle()));
+    if (expected != 0 && opened != expected) {
+      port.close();  // Qt puts back the terminal settings it found
+      ThrowOleException(prefix + QStringLiteral("%1 changed while it was being opened; it is "
+                                                "looked at again at the next read")
+                                     .arg(device));
     }
     if (!ApplySettings(settings)) {
       const QString refusal = DescribeRefusal(port);
@@ -133,9 +151,43 @@ struct TMSComm::Impl {
           prefix +
           QStringLiteral("%1 refuses the settings %2 (%3)").arg(device, settings.Text, refusal));
     }
+    identity = ReadDeviceIdentity(opened);
+    link = ReadNameLink(SystemLocation(path));
     buffer.reserve(inBufferSize);
     lost = false;
     lossReported = false;
+  }
+
+  // A pseudo-terminal by its own name is a session that ended with its other
+  // end: the next session to get its number may be anyone's terminal.
+  bool EndedSession() const {
+    return identity.Kind == TDeviceIdentity::TKind::PseudoTerminal && !link.IsLink;
+  }
+
+  // Why what is behind the name now is not the receiver and must not be
+  // opened; empty when it may be. `now` is the device behind the name, or
+  // null when nothing is there.
+  QString NotTheReceiver(const struct stat* now) const {
+    switch (identity.Kind) {
+      case TDeviceIdentity::TKind::PseudoTerminal:
+        // A link the user points anew, even at a pseudo-terminal that got
+        // the same number, is the receiver coming back.
+        if (!link.IsLink) return DescribeEndedSession(device, commPort);
+        if (ReadNameLink(SystemLocation(path)) == link) {
+          return DescribeStaleLink(device, link.Target);
+        }
+        return {};
+      case TDeviceIdentity::TKind::Usb:
+        if (now != nullptr) {
+          const TDeviceIdentity there =
+              ReadDeviceIdentity(S_ISCHR(now->st_mode) ? now->st_rdev : 0);
+          if (!there.SameAdapter(identity)) return DescribeOtherDevice(device, there, identity);
+        }
+        return {};
+      case TDeviceIdentity::TKind::Unknown:
+        break;
+    }
+    return {};  // nothing to tell it by: it comes back by its name
   }
 
   // While the device is away: report it once, then try to get it back at
@@ -144,13 +196,19 @@ struct TMSComm::Impl {
     if (!lossReported) {
       lossReported = true;
       if (port.isOpen()) port.close();
+      const QString next = EndedSession()
+                               ? DescribeEndedSession(device, commPort)
+                               : QStringLiteral("It is opened again by itself when it comes back");
       ThrowOleException(
-          QStringLiteral("Lost the receiver on %1: %2. It is opened again by itself when it "
-                         "comes back")
-              .arg(PortLabel(), lostReason));
+          QStringLiteral("Lost the receiver on %1: %2. %3").arg(PortLabel(), lostReason, next));
     }
     if (port.isOpen()) port.close();
-    OpenDevice(QStringLiteral("The receiver on port %1 is still away: ").arg(commPort));
+    const QString prefix = QStringLiteral("The receiver on port %1 is still away: ").arg(commPort);
+    struct stat now {};
+    const bool there = ::stat(SystemLocation(path).constData(), &now) == 0;
+    const QString refusal = NotTheReceiver(there ? &now : nullptr);
+    if (!refusal.isEmpty()) ThrowOleException(prefix + refusal);
+    OpenDevice(prefix, there && S_ISCHR(now.st_mode) ? now.st_rdev : 0);
   }
 };
 
@@ -247,7 +305,8 @@ void TMSComm::SetPortOpen(std::int16_t value) {
     d->buffer.clear();
     return;
   }
-  d->device = DeviceName();
+  d->path = DevicePath();
+  d->device = QFile::decodeName(d->path);
   d->buffer.clear();
   d->OpenDevice(QStringLiteral("Cannot open port %1: ").arg(d->commPort));
   d->open = true;
@@ -307,15 +366,18 @@ QByteArray TMSComm::ReceivedData() {
   return data;
 }
 
-QString TMSComm::DeviceName() const {
+QByteArray TMSComm::DevicePath() const {
   const QByteArray variable = PortVariable(d->commPort).toLatin1();
-  QString named = qEnvironmentVariable(variable.constData());
+  // As the bytes the user gave: a name need not be valid text.
+  QByteArray named = qgetenv(variable.constData());
   if (!named.isEmpty()) return named;
 #ifdef Q_OS_WIN
-  return QStringLiteral("COM%1").arg(d->commPort);
+  return "COM" + QByteArray::number(d->commPort);
 #else
-  return QStringLiteral("/dev/ttyS%1").arg(d->commPort - 1);
+  return "/dev/ttyS" + QByteArray::number(d->commPort - 1);
 #endif
 }
+
+QString TMSComm::DeviceName() const { return QFile::decodeName(DevicePath()); }
 
 void TMSComm::SetAccessObserver(TAccessObserver observer) { d->observer = std::move(observer); }

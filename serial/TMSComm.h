@@ -25,9 +25,12 @@ inline constexpr std::int16_t VARIANT_FALSE = 0;
 //   when that is not 0) as the bytes that came, none when nothing came.
 // - InBufferCount counts what a read would hand over: it first moves what Qt
 //   has read off the device into the buffer, dropping what does not fit.
-// - If the device goes away while open, reads first hand over what came
-//   before, then one read reports the loss; every later read tries to open
-//   the same device again at the same settings. PortOpen stays true meanwhile.
+// - Only the line itself says the device went away: a hang-up, or an error
+//   a fresh look at the line gets. Then reads first hand over what came
+//   before, then one read reports the loss; every later read opens the
+//   device behind the same name again at the same settings, once it is shown
+//   to be the same receiver (see NotTheReceiver in TMSComm.cpp), or says why
+//   not. PortOpen stays true meanwhile.
 // - Every failure throws EOleException with a message for the user.
 class TMSComm : public QObject {
   Q_OBJECT
@@ -53,7 +56,9 @@ class TMSComm : public QObject {
   QByteArray ReceivedData();
 
   // The device the current CommPort stands for: SATWATCHER_COM<n> when it is
-  // set, else the platform's name for serial port n (/dev/ttyS<n-1>, COM<n>).
+  // set, else the platform's name for serial port n (/dev/ttyS<n-1>, COM<n>);
+  // as its bytes, and as text for the user.
+  QByteArray DevicePath() const;
   QString DeviceName() const;
 
   // Sees every property access before it runs, as "CommPort := 4" or

@@ -180,8 +180,8 @@ TEST(SerialFailures, ReceiverGoingAwayIsReportedAndItsReturnReadAgain) {
   }));
   EXPECT_EQ(received, "$GPGGA,before");
   EXPECT_EQ(lost, "Lost the receiver on port 4 (" + link +
-                      "): the device stopped working (unplugged or closed). It is opened again by "
-                      "itself when it comes back");
+                      "): the device hung up (unplugged, or its other end closed). It is opened "
+                      "again by itself when it comes back");
   EXPECT_EQ(comm.PortOpen(), VARIANT_TRUE) << "for the program the port stays open";
 
   // Still away: each read says why it cannot be opened again.

@@ -1,0 +1,56 @@
+#pragma once
+
+// What tells the receiver's device from another that later takes its name:
+// recorded when the device is opened, compared before it is opened again.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <QByteArray>
+#include <QString>
+
+struct TDeviceIdentity {
+  enum class TKind {
+    Unknown,         // nothing to tell it by, such as a built-in UART
+    PseudoTerminal,  // a Unix98 pseudo-terminal's slave
+    Usb,             // a USB serial adapter
+  };
+  TKind Kind = TKind::Unknown;
+  // A USB adapter: its vendor and product, and its serial number or, for an
+  // adapter without one, the USB port it is plugged into ("1-1.2").
+  QString Vendor;
+  QString Product;
+  QString Serial;
+  QString UsbPort;
+
+  // Whether `other` is the same USB adapter. Only a USB adapter can be
+  // shown to be the same; for the other kinds this says nothing.
+  bool SameAdapter(const TDeviceIdentity& other) const;
+
+  // For the user: "USB 067b:2303, serial 0001", "USB 067b:2303 on USB port
+  // 1-1.2", "a pseudo-terminal", or "a device with no USB identity".
+  QString Text() const;
+};
+
+// The identity of the character device `device` (its major and minor
+// number). A USB adapter is found through sysfs under `sysfsRoot`: the
+// device's entry in dev/char and, up from it, the USB device with idVendor
+// and idProduct.
+TDeviceIdentity ReadDeviceIdentity(dev_t device, const QString& sysfsRoot = QStringLiteral("/sys"));
+
+// The name the user gave, when it is a symbolic link: the link itself, not
+// what it points at. A link that is replaced, even by one to the same
+// target, is another link.
+struct TNameLink {
+  bool IsLink = false;
+  dev_t FileSystem = 0;
+  ino_t Inode = 0;
+  timespec Changed{};
+  QByteArray Target;
+
+  bool operator==(const TNameLink& other) const;
+};
+
+// The link at `location` as it is now; IsLink is false when there is no
+// link there (nothing at all, or a file that is not a link).
+TNameLink ReadNameLink(const QByteArray& location);
