@@ -1,8 +1,8 @@
 // The text Memo1 shows for any bytes a serial read can return. ReceivedText
 // must leave no carriage return, make exactly one line break of each
-// carriage return, line feed and pair, and, for valid UTF-8 (the local 8-bit
-// encoding of Qt 6 on Unix), give back the very bytes with those breaks made
-// line feeds.
+// carriage return, line feed and pair, and, for valid UTF-8 (the fuzzer runs
+// in the C locale, where received bytes are taken as UTF-8), give back the
+// very bytes with those breaks made line feeds.
 
 #include <QByteArray>
 #include <QString>
