@@ -32,6 +32,7 @@ void ShowApplicationError(const std::exception_ptr& failure, const void* throwSi
   try {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
                     BoxText(ApplicationErrorText(failure, throwSite)), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);  // a failure's message is never markup
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
   } catch (...) {

@@ -16,5 +16,6 @@ const void* LastThrowSite() noexcept;
 // that module's start, the message and its full stop.
 std::string ApplicationErrorText(const std::exception_ptr& failure, const void* throwSite);
 
-// Shows that text in a box of its own ("Application Error", stop icon, OK).
+// Shows that text, as plain text, in a box of its own ("Application Error",
+// stop icon, OK).
 void ShowApplicationError(const std::exception_ptr& failure, const void* throwSite) noexcept;

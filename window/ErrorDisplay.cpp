@@ -80,6 +80,8 @@ void ShowException(const std::exception_ptr& failure) noexcept {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
                     BoxText(WithFullStop(ExceptionMessage(failure))), QMessageBox::Ok,
                     QApplication::activeWindow());
+    // Received bytes and device names are never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
   } catch (...) {

@@ -32,10 +32,10 @@ std::string ExceptionClassName(const std::exception_ptr& failure);
 // A text of ours as a box shows it: UTF-8, line breaks as '\n'.
 QString BoxText(const std::string& text);
 
-// The application's error display: a modal box with the failure's message,
-// the application's title, the stop icon and one OK button. Returns once the
-// box is dismissed, or at once when a report is already open (see the rule in
-// ErrorDisplay.cpp).
+// The application's error display: a modal box with the failure's message as
+// plain text, the application's title, the stop icon and one OK button.
+// Returns once the box is dismissed, or at once when a report is already open
+// (see the rule in ErrorDisplay.cpp).
 void ShowException(const std::exception_ptr& failure) noexcept;
 
 // Whether a report of the error display is open right now.

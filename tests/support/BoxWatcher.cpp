@@ -31,7 +31,7 @@ void TBoxWatcher::Poll() {
         if (qobject_cast<QMessageBox*>(top) != nullptr && top->isVisible()) ++open;
       }
       Seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                      box->windowModality(), open});
+                      box->windowModality(), box->textFormat(), open});
     }
     openFor_.start();
     if (onNewBox) onNewBox(*box);

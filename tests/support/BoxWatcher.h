@@ -15,7 +15,8 @@ struct TBoxSeen {
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons Buttons;
   Qt::WindowModality Modality = Qt::NonModal;
-  int OpenBoxes = 0;  // message boxes open when it appeared, itself included
+  Qt::TextFormat TextFormat = Qt::AutoText;  // how the box reads its text
+  int OpenBoxes = 0;                         // message boxes open when it appeared, itself included
 };
 
 // Watches for modal message boxes while the event loop runs (also the loop

@@ -1,13 +1,18 @@
 // The application's error display: its full stop and title rules, the box,
-// the dispatch of handlers, and that reports do not pile up while ticks go on
-// behind an open box.
+// the dispatch of handlers, that reports do not pile up while ticks go on
+// behind an open box, and that no box takes what it shows for markup.
 
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
+#include "ApplicationError.h"
 #include "ErrorDisplay.h"
 #include "EventPump.h"
 #include "FormFixture.h"
+#include "StartUp.h"
+#include "TMSComm.h"
 
 namespace {
 
@@ -176,5 +181,61 @@ TEST_F(FormFixture, ReportsDoNotPileUpWhileTicksFailBehindAnOpenBox) {
   }
   EXPECT_FALSE(IsErrorDisplayOpen());
 }
+
+// Received bytes and device names are never markup: a box shows them as
+// they are, whatever they look like.
+struct TMarkupRow {
+  const char* Name;
+  // Makes the failure; returns the boxes it brought.
+  std::function<std::vector<TBoxSeen>()> Fail;
+  QString Shown;  // in the box's text, as it is
+
+  friend void PrintTo(const TMarkupRow& row, std::ostream* os) { *os << row.Name; }
+};
+
+class MarkupInABox : public ::testing::TestWithParam<TMarkupRow> {};
+
+TEST_P(MarkupInABox, IsShownAsPlainText) {
+  const std::vector<TBoxSeen> seen = GetParam().Fail();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].TextFormat, Qt::PlainText);
+  EXPECT_TRUE(seen[0].Text.contains(GetParam().Shown)) << seen[0].Text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, MarkupInABox,
+    ::testing::Values(
+        // An RMC sentence whose time and date fields make a tag of the
+        // date-time text.
+        TMarkupRow{"DateAndTimeFromTheLine",
+                   [] {
+                     TFormOnLine line;
+                     EXPECT_TRUE(line.Receive(
+                         std::string(kFixedGga) +
+                         "$GPRMC,>33000,A,2503.1,N,12134.5,E,0.0,0.0,<b0524,,,A*5B\r\n"));
+                     line.Tick();
+                     return line.boxes.Seen;
+                   },
+                   QStringLiteral("'2024/05/<b >3:30:00' is not a valid date and time.")},
+        TMarkupRow{"DevicePath",
+                   [] {
+                     QTemporaryDir dir;
+                     TEnvVar port4("SATWATCHER_COM4",
+                                   dir.filePath(QStringLiteral("<b>gps<br>")).toStdString());
+                     TBoxWatcher boxes;
+                     TForm2 form;
+                     return boxes.Seen;
+                   },
+                   QStringLiteral("/<b>gps<br>, named by SATWATCHER_COM4, does not exist")},
+        TMarkupRow{"LastResort",
+                   [] {
+                     TBoxWatcher boxes;
+                     RunApplication(*qApp, []() -> std::unique_ptr<QWidget> {
+                       throw EOleException("<b>Class</b> not registered");
+                     });
+                     return boxes.Seen;
+                   },
+                   QStringLiteral("\n<b>Class</b> not registered.\n")}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
