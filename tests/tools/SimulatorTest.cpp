@@ -148,6 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TSimRun{"LineRate", {"--line-rate"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The most a serial control's buffer holds: two seconds' long lines.
+constexpr std::int16_t kLargestBuffer = 32767;
+
 TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
   QTemporaryDir dir;
   const std::string log = dir.filePath(QStringLiteral("recorded.nmea")).toStdString();
@@ -157,6 +160,9 @@ TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
         << "bare line feed\n"
         << "junk\0\xff\x80 bytes\n"s
         << "\n"
+        // Lines longer than any sentence go in pieces of 4096 bytes.
+        << std::string(4096, 'L') << "\r\n"
+        << std::string(5000, 'M') << "\n"
         << "no line end";
   }
   TChildProcess sim;
@@ -169,13 +175,15 @@ TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
   TEnvVar env("SATWATCHER_COM4", device);
   TMSComm comm;
   comm.SetCommPort(4);
+  comm.SetInBufferSize(kLargestBuffer);
   comm.SetSettings(QStringLiteral("600,n,8,1"));
   comm.SetPortOpen(VARIANT_TRUE);
 
   const std::string expected =
       "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n"
       "bare line feed\r\n" +
-      "junk\0\xff\x80 bytes\r\n"s + "\r\nno line end\r\n";
+      "junk\0\xff\x80 bytes\r\n"s + "\r\n" + std::string(4096, 'L') + "\r\n" +
+      std::string(4096, 'M') + "\r\n" + std::string(904, 'M') + "\r\nno line end\r\n";
   std::string received;
   ASSERT_TRUE(PumpUntil([&] {
     received += comm.ReceivedData().toStdString();
@@ -186,6 +194,72 @@ TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
   ASSERT_TRUE(sim.WaitForEnd()) << "--once ends after the last line";
   EXPECT_TRUE(sim.ExitedWith(0));
 }
+
+// A log with no end: a file with no line end in it, or a device whose lines
+// come as they come. Each is sent as it is read, a line at a time, so the
+// simulator starts at once and takes no more memory than one line.
+struct TEndlessLog {
+  const char* name;
+  bool device;  // a pseudo-terminal the test writes lines into, else /dev/zero
+  std::string expected;
+
+  friend void PrintTo(const TEndlessLog& log, std::ostream* os) { *os << log.name; }
+};
+
+class SatwatcherSimEndlessReplay : public testing::TestWithParam<TEndlessLog> {};
+
+TEST_P(SatwatcherSimEndlessReplay, StartsAndSendsWhatItReads) {
+  TPty source;
+  const QString log =
+      GetParam().device ? QString::fromStdString(source.Path()) : QStringLiteral("/dev/zero");
+  TChildProcess sim;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(sim, {QStringLiteral("--replay"), log}));
+  const std::string device = sim.FirstLine().toStdString();
+  ASSERT_FALSE(device.empty()) << "the simulator never started";
+  if (GetParam().device) {
+    ASSERT_TRUE(source.Write("$GPGGA,from a device\n"));
+  }
+
+  TEnvVar env("SATWATCHER_COM4", device);
+  TMSComm comm;
+  comm.SetCommPort(4);
+  comm.SetInBufferSize(kLargestBuffer);
+  comm.SetPortOpen(VARIANT_TRUE);
+  const std::string& expected = GetParam().expected;
+  std::string received;
+  ASSERT_TRUE(PumpUntil([&] {
+    received += comm.ReceivedData().toStdString();
+    return received.size() >= expected.size();
+  })) << received.size()
+      << " bytes";
+  EXPECT_TRUE(received.substr(0, expected.size()) == expected);
+  EXPECT_FALSE(sim.WaitForEnd(0)) << "the simulator ended";
+}
+
+TEST(SatwatcherSimEndlessReplayStop, EndsCleanlyWhileALineIsInComing) {
+  TPty source;
+  TChildProcess sim;
+  ASSERT_NO_FATAL_FAILURE(
+      StartSimulator(sim, {QStringLiteral("--replay"), QString::fromStdString(source.Path())}));
+  ASSERT_FALSE(sim.FirstLine().isEmpty());
+  // Raw, so that the simulator takes the bytes of a line as they come and
+  // waits for the rest of it.
+  termios raw = source.Settings();
+  cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(source.Slave(), TCSANOW, &raw), 0);
+  ASSERT_TRUE(source.Write("$GPGGA,half a line"));
+  ASSERT_TRUE(PumpUntil([&] { return source.Queued() == 0; })) << "the simulator never read";
+  sim.Signal(SIGTERM);
+  ASSERT_TRUE(sim.WaitForEnd());
+  EXPECT_TRUE(sim.ExitedWith(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, SatwatcherSimEndlessReplay,
+                         testing::Values(TEndlessLog{"DevZero", false,
+                                                     std::string(4096, '\0') + "\r\n" +
+                                                         std::string(4096, '\0') + "\r\n"},
+                                         TEndlessLog{"Device", true, "$GPGGA,from a device\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SatwatcherSimDevice, WritesToAnExistingDevice) {
   TPty pty;

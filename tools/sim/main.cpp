@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,12 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -127,22 +125,131 @@ void ConfigureLine(int fd) {
   tcsetattr(fd, TCSANOW, &tio);
 }
 
-std::vector<std::string> ReadLog(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string::npos) end = all.size();
-    std::string line = all.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line + "\r\n");
-    start = end + 1;
+// A recorded log, read a line at a time as it is sent, so that any file will
+// do however large it is, and so will a device or a pipe, whose lines come as
+// they come.
+class TLog {
+ public:
+  // Far longer than any sentence (82 characters); a longer line goes in
+  // pieces of this length, so that a file with no line end in it, such as
+  // /dev/zero, takes no more memory than this.
+  static constexpr std::size_t kMaxLineBytes = 4096;
+
+  enum class TNext { Line, End, Failed };
+
+  TLog() = default;
+  TLog(const TLog&) = delete;
+  TLog& operator=(const TLog&) = delete;
+  ~TLog() {
+    if (file_ != nullptr) std::fclose(file_);
   }
-  return lines;
-}
+
+  // Opens the log; false with errno set when it cannot be read. A terminal
+  // given as the log does not become this program's own.
+  bool Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, "rb");
+    if (file_ == nullptr) ::close(fd);
+    return file_ != nullptr;
+  }
+
+  // Whether the log is a file known to be empty; a device or a pipe may
+  // still bring lines.
+  bool Empty() const {
+    struct stat st {};
+    return ::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+  }
+
+  // The next line, without its line end (a line feed, and a carriage return
+  // before it). A last line without a line end is a line too.
+  TNext Next(std::string& line) {
+    if (aheadRead_) {
+      aheadRead_ = false;
+      line.swap(ahead_);
+      return aheadNext_;
+    }
+    return Read(line);
+  }
+
+  // Whether the last line has been taken, found by reading the next one
+  // ahead (which waits for it on a device).
+  bool AtEnd() {
+    if (!aheadRead_) {
+      aheadNext_ = Read(ahead_);
+      aheadRead_ = true;
+    }
+    return aheadNext_ == TNext::End;
+  }
+
+  // Back to the first line; false when the log cannot start over (a device
+  // or a pipe).
+  bool Rewind() {
+    aheadRead_ = false;
+    back_.clear();
+    return std::fseek(file_, 0, SEEK_SET) == 0;
+  }
+
+ private:
+  TNext Read(std::string& line) {
+    line.clear();
+    bool ended = false;
+    while (line.size() < kMaxLineBytes) {
+      const int c = Get();
+      if (c == EOF) break;
+      if (c == '\n') {
+        ended = true;
+        break;
+      }
+      line += static_cast<char>(c);
+    }
+    if (!ended && line.size() == kMaxLineBytes) {
+      // A line end right after a full piece ends that piece.
+      const int c = Get();
+      if (c == '\n') {
+        ended = true;
+      } else if (c == '\r') {
+        const int after = Get();
+        ended = after == '\n';
+        if (!ended) {
+          Unget(after);
+          Unget(c);
+        }
+      } else {
+        Unget(c);
+      }
+    }
+    if (!ended && line.empty()) return std::ferror(file_) && !gStop ? TNext::Failed : TNext::End;
+    if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+    return TNext::Line;
+  }
+
+  // The next byte, or EOF; a read that a signal interrupts goes on unless the
+  // signal was to stop.
+  int Get() {
+    if (!back_.empty()) {
+      const auto c = static_cast<unsigned char>(back_.back());
+      back_.pop_back();
+      return c;
+    }
+    for (;;) {
+      const int c = std::getc(file_);
+      if (c != EOF || !std::ferror(file_) || errno != EINTR || gStop) return c;
+      std::clearerr(file_);
+    }
+  }
+
+  void Unget(int c) {
+    if (c != EOF) back_.push_back(static_cast<char>(c));
+  }
+
+  std::FILE* file_ = nullptr;
+  std::string back_;  // bytes read too far, last first
+  // A line read ahead by AtEnd, for the next Next.
+  bool aheadRead_ = false;
+  TNext aheadNext_ = TNext::End;
+  std::string ahead_;
+};
 
 double Now(clockid_t clock) {
   timespec ts{};
@@ -197,20 +304,41 @@ class TLine {
   bool pty_;
 };
 
+// Sends `bytes` at once, or with `lineRate` one character every 1/60 s, as the
+// wire carries them. False when a device of our own stopped working.
+bool Send(TLine& line, std::string_view bytes, bool lineRate) {
+  if (!lineRate) return line.Send(bytes);
+  timespec due{};
+  clock_gettime(CLOCK_MONOTONIC, &due);
+  for (std::size_t i = 0; i < bytes.size() && !gStop; ++i) {
+    if (!line.Send(bytes.substr(i, 1))) return false;
+    due.tv_nsec += kNanosPerChar;
+    if (due.tv_nsec >= 1'000'000'000L) {
+      due.tv_nsec -= 1'000'000'000L;
+      ++due.tv_sec;
+    }
+    if (!SleepUntil(CLOCK_MONOTONIC, due)) break;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   TOptions options;
   if (!ParseArgs(argc, argv, options)) return 2;
 
-  std::vector<std::string> log;
-  if (!options.ReplayFile.empty()) {
-    log = ReadLog(options.ReplayFile);
-    if (log.empty()) {
-      std::fprintf(stderr, "satwatcher-sim: cannot read any line from '%s'\n",
-                   options.ReplayFile.c_str());
-      return 1;
-    }
+  TLog log;
+  const bool replay = !options.ReplayFile.empty();
+  if (replay && !log.Open(options.ReplayFile)) {
+    std::fprintf(stderr, "satwatcher-sim: cannot read any line from '%s': %s\n",
+                 options.ReplayFile.c_str(), std::strerror(errno));
+    return 1;
+  }
+  if (replay && log.Empty()) {
+    std::fprintf(stderr, "satwatcher-sim: cannot read any line from '%s'\n",
+                 options.ReplayFile.c_str());
+    return 1;
   }
 
   struct sigaction stop {};
@@ -253,7 +381,9 @@ int main(int argc, char** argv) {
 
   TLine line(out, slave >= 0);
   const double start = Now(CLOCK_MONOTONIC);
-  std::size_t next = 0;  // next line of the log
+  bool logOver = false;  // the replay's last line is sent
+  bool sentAny = false;  // a line of the log was sent
+  std::string logLine;
   int status = 0;
 
   while (!gStop) {
@@ -270,44 +400,45 @@ int main(int argc, char** argv) {
       }
     }
 
-    std::string batch;
-    if (log.empty()) {
-      batch = MakeFixPair(std::time(nullptr), Now(CLOCK_MONOTONIC) - start);
-    } else {
-      for (int i = 0; i < 2; ++i) {
-        if (next == log.size()) {
-          if (options.Once) break;
-          next = 0;
-        }
-        batch += log[next++];
-      }
-    }
-
-    if (!options.LineRate) {
-      if (!line.Send(batch)) {
+    if (!replay) {
+      if (!Send(line, MakeFixPair(std::time(nullptr), Now(CLOCK_MONOTONIC) - start),
+                options.LineRate)) {
         status = 1;
         break;
       }
-    } else {
-      // One character every 1/60 s, as the wire carries them.
-      timespec due{};
-      clock_gettime(CLOCK_MONOTONIC, &due);
-      bool ok = true;
-      for (std::size_t i = 0; i < batch.size() && ok && !gStop; ++i) {
-        ok = line.Send(std::string_view(&batch[i], 1));
-        due.tv_nsec += kNanosPerChar;
-        if (due.tv_nsec >= 1'000'000'000L) {
-          due.tv_nsec -= 1'000'000'000L;
-          ++due.tv_sec;
-        }
-        if (!SleepUntil(CLOCK_MONOTONIC, due)) break;
+      continue;
+    }
+    // Two lines of the log, each sent as soon as it is read: from a device
+    // the next may be long in coming.
+    for (int i = 0; i < 2 && !gStop; ++i) {
+      TLog::TNext next = log.Next(logLine);
+      // At the end the log starts over, unless it is to be sent once or
+      // cannot start over (a device or a pipe): then the replay is over.
+      if (next == TLog::TNext::End && sentAny && !options.Once && log.Rewind()) {
+        next = log.Next(logLine);
       }
-      if (!ok) {
+      if (gStop) break;
+      if (next != TLog::TNext::Line) {
+        logOver = true;
+        if (next == TLog::TNext::Failed) {
+          std::fprintf(stderr, "satwatcher-sim: cannot read '%s': %s\n", options.ReplayFile.c_str(),
+                       std::strerror(errno));
+          status = 1;
+        } else if (!sentAny) {
+          std::fprintf(stderr, "satwatcher-sim: cannot read any line from '%s'\n",
+                       options.ReplayFile.c_str());
+          status = 1;
+        }
+        break;
+      }
+      sentAny = true;
+      if (!Send(line, logLine + "\r\n", options.LineRate)) {
         status = 1;
+        logOver = true;
         break;
       }
     }
-    if (options.Once && next == log.size()) break;
+    if (logOver || (replay && options.Once && log.AtEnd())) break;
   }
 
   if (slave >= 0) {
