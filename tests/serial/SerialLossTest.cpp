@@ -82,12 +82,13 @@ class LineLoss : public testing::Test {
     EXPECT_EQ(received, bytes);
   }
 
+  // What the port reports, kept until the control that closes it is gone.
+  std::vector<QSerialPort::SerialPortError> errors;
+  int notified = 0;
   TPty pty;
   TEnvVar env{"SATWATCHER_COM4", pty.Path()};
   TMSComm comm;
   QSerialPort* port = nullptr;
-  std::vector<QSerialPort::SerialPortError> errors;
-  int notified = 0;
 };
 
 struct TStaleErrno {
