@@ -1,0 +1,25 @@
+// For the received-text test, which runs it under locales of its own: prints
+// the codeset of the locale it runs in and, in hexadecimal, the UTF-8 of the
+// text the window shows for the bytes given in hexadecimal, a line each.
+
+#include <langinfo.h>
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <string_view>
+
+#include "ReceivedText.h"
+
+int main(int argc, char* argv[]) {
+  // Sets the locale from the environment, as the program's application does.
+  const QCoreApplication application(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: received-text-probe HEX-BYTES\n");
+    return 2;
+  }
+  const QByteArray bytes = QByteArray::fromHex(argv[1]);
+  const QString text =
+      ReceivedText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  std::printf("%s\n%s\n", ::nl_langinfo(CODESET), text.toUtf8().toHex().constData());
+  return 0;
+}
