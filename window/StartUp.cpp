@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "ApplicationError.h"
+#include "EndSignals.h"
 #include "Fonts.h"
 
 namespace {
@@ -86,6 +87,7 @@ void ShowMainWindow(QWidget& window, TStartState state) {
 int RunApplication(QApplication& application,
                    const std::function<std::unique_ptr<QWidget>()>& createMainWindow) {
   RegisterFontSubstitutions();
+  const TEndOnSignals endOnSignals;
   std::unique_ptr<QWidget> window;
   try {
     window = createMainWindow();
@@ -94,6 +96,9 @@ int RunApplication(QApplication& application,
     ShowApplicationError(std::current_exception(), site);
     return 1;
   }
+  // Asked to end while the window was being made (under a report of its
+  // set-up, say): it goes without showing, as if closed at once.
+  if (endOnSignals.Requested()) return 0;
   ShowMainWindow(*window, StartStateFromArguments(application.arguments()));
   return application.exec();
 }

@@ -29,5 +29,7 @@ void ShowMainWindow(QWidget& window, TStartState state);
 // substitutions, makes the main window with `createMainWindow`, shows it as
 // the command line asks and runs the event loop. A failure while the window
 // is made shows the last-resort box and returns 1 without showing a window.
+// SIGTERM, SIGHUP and SIGINT end it as closing the window does, with 0 (see
+// EndSignals.h).
 int RunApplication(QApplication& application,
                    const std::function<std::unique_ptr<QWidget>()>& createMainWindow);

@@ -4,7 +4,6 @@
 // program alone; otherwise the user is told what is really wrong.
 
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,9 +118,7 @@ TEST_P(UnusualName, IsOpenedByTheDevicesOwnPathOrToldTruly) {
 
   // Held for this program alone: by the lock file Qt names after the name
   // it opened, and the line's own exclusive flag.
-  int exclusive = 0;
-  ASSERT_EQ(::ioctl(pty.Slave(), TIOCGEXCL, &exclusive), 0);
-  EXPECT_TRUE(exclusive);
+  EXPECT_TRUE(pty.Exclusive());
   TEnvVar direct("SATWATCHER_COM4", c.lockedByItsName ? path : pty.Path());
   TMSComm other;
   EXPECT_NE(FailureOf([&] { SetUpPort(other); }).find("is in use by another program"),

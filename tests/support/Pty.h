@@ -38,6 +38,10 @@ class TPty {
   // The slave's terminal settings, as the program under test left them.
   termios Settings() const;
 
+  // Whether the line is held for one program alone (the exclusive flag a
+  // serial port library sets on the lines it opens).
+  bool Exclusive() const;
+
   // The receiver goes away: both ends close, the line hangs up for its
   // reader, and the device node disappears.
   void Close();
@@ -47,3 +51,8 @@ class TPty {
   int slave_ = -1;
   std::string path_;
 };
+
+// Whether the lock file Qt Serial Port makes for a device it opens is there,
+// in any of the folders Qt puts it in ("LCK.." and the path, less /dev/, with
+// '/' as '_').
+bool QtLockFileExists(const std::string& device);
