@@ -20,22 +20,12 @@
 #include "EventPump.h"
 #include "Pty.h"
 #include "ReceiverPort.h"
+#include "SerialFailure.h"
 #include "TMSComm.h"
 
 namespace {
 
 std::string Text(const QByteArray& bytes) { return bytes.toStdString(); }
-
-// The message of the EOleException that `action` throws, or "" if none.
-template <typename F>
-std::string FailureOf(F&& action) {
-  try {
-    action();
-  } catch (const EOleException& e) {
-    return e.what();
-  }
-  return "";
-}
 
 void ExpectContains(const std::string& text, const std::string& part) {
   EXPECT_NE(text.find(part), std::string::npos) << "\"" << part << "\" not in: " << text;
@@ -210,7 +200,7 @@ TEST(SerialFailures, ClosingThePortWhileTheReceiverIsAwayStopsTheRecovery) {
   TMSComm comm;
   SetUpPort(comm);
   pty.reset();
-  ASSERT_TRUE(PumpUntil([&] { return !FailureOf([&] { ReadReceivedText(comm); }).empty(); }));
+  ASSERT_NE(ReadUntilFailure(comm), "");
 
   comm.SetPortOpen(VARIANT_FALSE);
   EXPECT_EQ(comm.PortOpen(), VARIANT_FALSE);

@@ -18,21 +18,12 @@
 #include "EventPump.h"
 #include "Pty.h"
 #include "ReceiverPort.h"
+#include "SerialFailure.h"
 #include "TMSComm.h"
 
 namespace {
 
 std::string Text(const QByteArray& bytes) { return bytes.toStdString(); }
-
-template <typename F>
-std::string FailureOf(F&& action) {
-  try {
-    action();
-  } catch (const EOleException& e) {
-    return e.what();
-  }
-  return "";
-}
 
 // The serial control on a pseudo-terminal, with the Qt port inside it in
 // reach: the errors it reports and the bytes its own read notification
@@ -131,11 +122,7 @@ TEST_P(StaleErrno, LeftByAnEarlierCallIsNoLossOnALiveLine) {
 TEST_P(StaleErrno, IsNotGivenAsTheReasonWhenTheLineHungUp) {
   pty.Close();
   ASSERT_NO_FATAL_FAILURE(RunQtsReadNotification(GetParam().value));
-  std::string lost;
-  ASSERT_TRUE(PumpUntil([&] {
-    lost = FailureOf([&] { ReadReceivedText(comm); });
-    return !lost.empty();
-  }));
+  const std::string lost = ReadUntilFailure(comm);
   EXPECT_EQ(lost.rfind("Lost the receiver on port 4 (" + pty.Path() + "): the device hung up", 0),
             0u)
       << lost;
@@ -162,11 +149,7 @@ TEST_P(ReportedError, IsNoLossOnALiveLine) {
 TEST_P(ReportedError, OnAHungUpLineIsTheLoss) {
   pty.Close();
   emit port->errorOccurred(GetParam());
-  std::string lost;
-  ASSERT_TRUE(PumpUntil([&] {
-    lost = FailureOf([&] { ReadReceivedText(comm); });
-    return !lost.empty();
-  }));
+  const std::string lost = ReadUntilFailure(comm);
   EXPECT_EQ(lost.rfind("Lost the receiver on port 4 (" + pty.Path() + "): the device hung up", 0),
             0u)
       << lost;

@@ -19,19 +19,10 @@
 #include "EventPump.h"
 #include "Pty.h"
 #include "ReceiverPort.h"
+#include "SerialFailure.h"
 #include "TMSComm.h"
 
 namespace {
-
-template <typename F>
-std::string FailureOf(F&& action) {
-  try {
-    action();
-  } catch (const EOleException& e) {
-    return e.what();
-  }
-  return "";
-}
 
 // How the pseudo-terminal is reached.
 enum class TReach {

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the serial control's failures say, as the tests read them.
+
+#include <string>
+
+#include "OleException.h"
+
+class TMSComm;
+
+// The message of the EOleException that `action` throws, or "" if none.
+template <typename F>
+std::string FailureOf(F&& action) {
+  try {
+    action();
+  } catch (const EOleException& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Reads `comm` as the window's polls do, running the event loop, until a
+// read fails; its message, or "" when none failed within the bound.
+std::string ReadUntilFailure(TMSComm& comm);
