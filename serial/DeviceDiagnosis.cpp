@@ -155,19 +155,19 @@ QString DescribeLoss(const TLineCheck& line) {
   return QStringLiteral("the device stopped working");
 }
 
-QString DescribeEndedSession(const QString& device, std::int16_t commPort) {
+QString DescribeClosedPseudoTerminal(const QString& device, std::int16_t commPort) {
   return QStringLiteral(
-             "%1 was a pseudo-terminal, and its session ended when its other end closed. The "
-             "system may give its number to a new session, such as someone's terminal, so it is "
-             "not opened again: name the receiver's new device in %2 and start the program "
-             "again, or name the receiver by a link that you point at its new device")
+             "%1 was a pseudo-terminal, and its other end closed. The system may give its number "
+             "to another terminal, such as someone's shell, so it is not opened again: name the "
+             "receiver's new device in %2 and start the program again, or name the receiver by "
+             "a link that you point at its new device")
       .arg(device, PortVariable(commPort));
 }
 
 QString DescribeStaleLink(const QString& link, const QByteArray& target) {
   return QStringLiteral(
              "%1 still points at %2, a pseudo-terminal whose other end closed. The system may "
-             "give its number to a new session, such as someone's terminal, so it is not opened "
+             "give its number to another terminal, such as someone's shell, so it is not opened "
              "again: point %1 at the receiver's new device")
       .arg(link, QFile::decodeName(target));
 }

@@ -38,7 +38,7 @@ QString DescribeLoss(const TLineCheck& line);
 
 // Why `device`, a pseudo-terminal whose other end closed, is not opened again,
 // and what to do instead.
-QString DescribeEndedSession(const QString& device, std::int16_t commPort);
+QString DescribeClosedPseudoTerminal(const QString& device, std::int16_t commPort);
 
 // Why the device behind `link` is not opened: the link still points at
 // `target`, a pseudo-terminal whose other end closed.

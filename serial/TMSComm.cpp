@@ -158,9 +158,9 @@ struct TMSComm::Impl {
     lossReported = false;
   }
 
-  // A pseudo-terminal by its own name is a session that ended with its other
-  // end: the next session to get its number may be anyone's terminal.
-  bool EndedSession() const {
+  // A pseudo-terminal named by its own name, whose other end closed: the
+  // next terminal to get its number may be anyone's.
+  bool ClosedPseudoTerminal() const {
     return identity.Kind == TDeviceIdentity::TKind::PseudoTerminal && !link.IsLink;
   }
 
@@ -172,7 +172,7 @@ struct TMSComm::Impl {
       case TDeviceIdentity::TKind::PseudoTerminal:
         // A link the user points anew, even at a pseudo-terminal that got
         // the same number, is the receiver coming back.
-        if (!link.IsLink) return DescribeEndedSession(device, commPort);
+        if (!link.IsLink) return DescribeClosedPseudoTerminal(device, commPort);
         if (ReadNameLink(SystemLocation(path)) == link) {
           return DescribeStaleLink(device, link.Target);
         }
@@ -196,8 +196,8 @@ struct TMSComm::Impl {
     if (!lossReported) {
       lossReported = true;
       if (port.isOpen()) port.close();
-      const QString next = EndedSession()
-                               ? DescribeEndedSession(device, commPort)
+      const QString next = ClosedPseudoTerminal()
+                               ? DescribeClosedPseudoTerminal(device, commPort)
                                : QStringLiteral("It is opened again by itself when it comes back");
       ThrowOleException(
           QStringLiteral("Lost the receiver on %1: %2. %3").arg(PortLabel(), lostReason, next));

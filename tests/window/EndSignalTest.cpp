@@ -1,4 +1,4 @@
-// The real program ended from outside, as a desktop session, a closing
+// The real program ended from outside, as logging out of the desktop, a closing
 // terminal or Ctrl+C ends it: with a signal. It ends as "離開" ends it, also
 // with a report box open: exit status 0, its port closed, Qt's lock file gone
 // and the line no longer held for it alone.
