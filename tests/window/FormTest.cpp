@@ -23,26 +23,32 @@
 
 namespace {
 
+// A font of the form: its family as the form names it, the installed faces
+// it is shown in (its Latin text, its Chinese characters) and its height.
+struct TFace {
+  const char* Family;
+  const char* Resolved;
+  const char* Chinese;
+  int Pixels;
+};
+
+// The title font: "新細明體", shown in a hinted Ming face.
+constexpr TFace kTitle{"新細明體", "Noto Serif CJK TC", "Noto Serif CJK TC", 16};
+// The window's font: Latin in DejaVu Sans, Chinese in a hinted sans face.
+constexpr TFace kWindow{"MS Sans Serif", "DejaVu Sans", "Noto Sans CJK TC", 11};
+
 struct TControlRow {
   const char* Name;
   const char* Class;
   QRect Geometry;
   const char* Text;
-  const char* Family;    // as the form names it
-  const char* Resolved;  // the installed face it is shown in
-  const char* Chinese;   // the installed face its Chinese characters are drawn in
-  int Pixels;
+  TFace Face;
   Qt::Alignment Alignment;  // labels only
   bool AutoSize;            // labels only
 
   friend void PrintTo(const TControlRow& row, std::ostream* os) { *os << row.Name; }
 };
 
-constexpr const char* kTitle = "新細明體";
-constexpr const char* kWindow = "MS Sans Serif";
-constexpr const char* kSerifCjk = "Noto Serif CJK TC";
-constexpr const char* kSansCjk = "Noto Sans CJK TC";
-constexpr const char* kSans = "DejaVu Sans";
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
 // The form puts titles at the top of their labels, which it sizes to a Ming
 // face's character cell; the stand-in face's line is taller, and centring
@@ -51,104 +57,23 @@ constexpr Qt::Alignment kTitleCentred = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment kTitleLeft = Qt::AlignLeft | Qt::AlignVCenter;
 
 const TControlRow kControls[] = {
-    {"Label1",
-     "QLabel",
-     {64, 40, 49, 17},
-     "經度",
-     kTitle,
-     kSerifCjk,
-     kSerifCjk,
-     16,
-     kTitleCentred,
-     false},
-    {"Label2",
-     "QLabel",
-     {64, 72, 49, 17},
-     "緯度",
-     kTitle,
-     kSerifCjk,
-     kSerifCjk,
-     16,
-     kTitleCentred,
-     false},
-    {"Label3", "QLabel", {24, 280, 32, 13}, "Label3", kWindow, kSans, kSansCjk, 11, kLeft, true},
-    {"Label4",
-     "QLabel",
-     {48, 112, 73, 17},
-     "目前時間",
-     kTitle,
-     kSerifCjk,
-     kSerifCjk,
-     16,
-     kTitleLeft,
-     false},
-    {"Label5", "QLabel", {144, 112, 177, 13}, "Label5", kWindow, kSans, kSansCjk, 11, kLeft, false},
-    {"Label6",
-     "QLabel",
-     {48, 144, 65, 17},
-     "所在半球",
-     kTitle,
-     kSerifCjk,
-     kSerifCjk,
-     16,
-     kTitleLeft,
-     false},
-    {"Label7", "QLabel", {144, 144, 121, 17}, "Label7", kWindow, kSans, kSansCjk, 11, kLeft, false},
-    {"Label8",
-     "QLabel",
-     {32, 176, 97, 17},
-     "使用衛星顆數",
-     kTitle,
-     kSerifCjk,
-     kSerifCjk,
-     16,
-     kTitleLeft,
-     false},
-    {"Label9", "QLabel", {144, 176, 105, 25}, "Label9", kWindow, kSans, kSansCjk, 11, kLeft, false},
-    {"Label10",
-     "QLabel",
-     {48, 208, 65, 17},
-     "定位狀態",
-     kTitle,
-     kSerifCjk,
-     kSerifCjk,
-     16,
-     kTitleLeft,
-     false},
-    {"Label11",
-     "QLabel",
-     {144, 208, 113, 25},
-     "Label11",
-     kWindow,
-     kSans,
-     kSansCjk,
-     11,
-     kLeft,
-     false},
-    {"Edit1", "QLineEdit", {128, 40, 121, 21}, "Edit1", kWindow, kSans, kSansCjk, 11, {}, false},
-    {"Edit2", "QLineEdit", {128, 72, 121, 21}, "Edit2", kWindow, kSans, kSansCjk, 11, {}, false},
-    {"Button1", "QPushButton", {90, 248, 41, 25}, "接收", kWindow, kSans, kSansCjk, 11, {}, false},
-    {"Button2",
-     "QPushButton",
-     {144, 248, 71, 25},
-     "停止接收",
-     kWindow,
-     kSans,
-     kSansCjk,
-     11,
-     {},
-     false},
-    {"Button3", "QPushButton", {226, 248, 41, 25}, "離開", kWindow, kSans, kSansCjk, 11, {}, false},
-    {"Memo1",
-     "QPlainTextEdit",
-     {16, 352, 321, 169},
-     "Memo1",
-     kWindow,
-     kSans,
-     kSansCjk,
-     11,
-     {},
-     false},
+    {"Label1", "QLabel", {64, 40, 49, 17}, "經度", kTitle, kTitleCentred, false},
+    {"Label2", "QLabel", {64, 72, 49, 17}, "緯度", kTitle, kTitleCentred, false},
+    {"Label3", "QLabel", {24, 280, 32, 13}, "Label3", kWindow, kLeft, true},
+    {"Label4", "QLabel", {48, 112, 73, 17}, "目前時間", kTitle, kTitleLeft, false},
+    {"Label5", "QLabel", {144, 112, 177, 13}, "Label5", kWindow, kLeft, false},
+    {"Label6", "QLabel", {48, 144, 65, 17}, "所在半球", kTitle, kTitleLeft, false},
+    {"Label7", "QLabel", {144, 144, 121, 17}, "Label7", kWindow, kLeft, false},
+    {"Label8", "QLabel", {32, 176, 97, 17}, "使用衛星顆數", kTitle, kTitleLeft, false},
+    {"Label9", "QLabel", {144, 176, 105, 25}, "Label9", kWindow, kLeft, false},
+    {"Label10", "QLabel", {48, 208, 65, 17}, "定位狀態", kTitle, kTitleLeft, false},
+    {"Label11", "QLabel", {144, 208, 113, 25}, "Label11", kWindow, kLeft, false},
+    {"Edit1", "QLineEdit", {128, 40, 121, 21}, "Edit1", kWindow, {}, false},
+    {"Edit2", "QLineEdit", {128, 72, 121, 21}, "Edit2", kWindow, {}, false},
+    {"Button1", "QPushButton", {90, 248, 41, 25}, "接收", kWindow, {}, false},
+    {"Button2", "QPushButton", {144, 248, 71, 25}, "停止接收", kWindow, {}, false},
+    {"Button3", "QPushButton", {226, 248, 41, 25}, "離開", kWindow, {}, false},
+    {"Memo1", "QPlainTextEdit", {16, 352, 321, 169}, "Memo1", kWindow, {}, false},
 };
 
 QString TextOf(QWidget& control) {
@@ -179,10 +104,10 @@ TEST_P(ControlTest, IsPlacedAndDressedAsStored) {
   EXPECT_EQ(control->parentWidget(), form.get());
   EXPECT_STREQ(control->metaObject()->className(), row.Class);
   EXPECT_EQ(TextOf(*control), QString::fromUtf8(row.Text));
-  EXPECT_EQ(control->font().family(), QString::fromUtf8(row.Family));
-  EXPECT_EQ(control->font().pixelSize(), row.Pixels);
-  EXPECT_EQ(QFontInfo(control->font()).family(), QString::fromUtf8(row.Resolved));
-  EXPECT_EQ(ChineseFace(control->font()), QString::fromUtf8(row.Chinese).toLower());
+  EXPECT_EQ(control->font().family(), QString::fromUtf8(row.Face.Family));
+  EXPECT_EQ(control->font().pixelSize(), row.Face.Pixels);
+  EXPECT_EQ(QFontInfo(control->font()).family(), QString::fromUtf8(row.Face.Resolved));
+  EXPECT_EQ(ChineseFace(control->font()), QString::fromUtf8(row.Face.Chinese).toLower());
 
   if (auto* label = qobject_cast<QLabel*>(control)) {
     EXPECT_EQ(label->alignment(), row.Alignment);
@@ -338,6 +263,22 @@ TEST_F(FormFixture, WindowIsAsStored) {
   // Every control of the table and nothing else is a child widget.
   EXPECT_EQ(form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
             static_cast<qsizetype>(std::size(kControls)));
+}
+
+// On a high-density screen (QT_SCALE_FACTOR, or X's Xft.dpi) the window
+// keeps its proportions: every place and size stays as stored in the
+// window's own units and the whole window is drawn at the screen's scale.
+TEST_F(FormFixture, DrawsWholeAtTheScreensScale) {
+  const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                          ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                          : 1.0;
+  EXPECT_EQ(form->devicePixelRatioF(), scale);
+  const QImage drawn = form->grab().toImage();
+  EXPECT_EQ(drawn.size(), QSize(532, 605) * scale);
+  EXPECT_EQ(drawn.devicePixelRatio(), scale);
+  for (const QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    EXPECT_TRUE(form->rect().contains(control->geometry())) << control->objectName().toStdString();
+  }
 }
 
 TEST_F(FormFixture, OwnsItsSerialControlAndTimer) {
