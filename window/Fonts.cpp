@@ -1,19 +1,60 @@
 #include "Fonts.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QLabel>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QWidget>
+#include <algorithm>
+#include <limits>
 
 void RegisterFontSubstitutions() {
   // The form's faces are Windows faces. "新細明體" is a Traditional Chinese
-  // Ming face; "MS Sans Serif" a plain sans face, and the Chinese captions of
-  // the buttons in it come from the same Ming face.
-  QFont::insertSubstitution(QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW"));
+  // Ming face drawn crisp at screen sizes; "MS Sans Serif" a plain sans face
+  // whose Chinese characters (the buttons, the hemisphere, the fix state)
+  // come from a Chinese face. The Noto CJK faces are hinted and keep their
+  // strokes dark at 11 px, where AR PL UMing, a light Ming face without
+  // hinting, washes out; UMing stays last for machines without them. Latin
+  // text stays in DejaVu Sans, which is crisp at these sizes.
+  QFont::insertSubstitutions(QStringLiteral("新細明體"), {QStringLiteral("Noto Serif CJK TC"),
+                                                          QStringLiteral("AR PL UMing TW")});
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("DejaVu Sans"), QStringLiteral("AR PL UMing TW")});
+                             {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC"),
+                              QStringLiteral("AR PL UMing TW")});
 }
 
 void SetFontPixels(QWidget& widget, int pixels) {
   QFont font = widget.font();
   font.setPixelSize(pixels);
   widget.setFont(font);
+}
+
+void FitCaptionInLabel(QLabel& label) {
+  // The caption's one line as the label lays it out, fallback faces
+  // included, and the extent of its characters' ink below the line's top.
+  QTextLayout layout(label.text(), label.font());
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(std::numeric_limits<qreal>::max() / 4);
+  layout.endLayout();
+  QRectF ink;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> baselines = run.positions();
+    for (qsizetype i = 0; i < glyphs.size() && i < baselines.size(); ++i) {
+      ink |= run.rawFont().boundingRect(glyphs[i]).translated(baselines[i]);
+    }
+  }
+  if (ink.isEmpty()) return;
+  // How far the characters reach out of the label with the line at its top,
+  // and centred on it, where the line gives up the room above its characters
+  // and below them alike. The outlines' bounds are a little larger than the
+  // pixels drawn, so the two are compared rather than held to the label.
+  const qreal room = label.contentsRect().height();
+  const qreal outAtTop = std::max<qreal>(0, ink.bottom() - room);
+  const qreal top = (room - line.height()) / 2;
+  const qreal outCentred = std::max<qreal>({0, -(top + ink.top()), top + ink.bottom() - room});
+  if (outCentred >= outAtTop) return;
+  label.setAlignment((label.alignment() & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Accessibility.h"
 #include "ErrorDisplay.h"
 #include "Fonts.h"
 #include "LocalTimeStamp.h"
@@ -29,15 +30,23 @@ void SetCaption(QLabel& label, const QString& text) {
   if (label.property("autoSize").toBool()) label.adjustSize();
 }
 
+// A reading that a caption names: also tells a screen reader it changed.
+void ShowReading(QLabel& reading, const QString& text) {
+  const QString before = reading.text();
+  SetCaption(reading, text);
+  ReportReadingChanged(reading, before);
+}
+
 }  // namespace
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent), MSComm1(nullptr), Timer1(nullptr) {
+  InstallFormAccessibility();
   setupUi(this);
   SetFontPixels(*this, kWindowFontPixels);
-  for (QLabel* title : {Label1, Label2, Label4, Label6, Label8, Label10}) {
-    SetFontPixels(*title, kTitleFontPixels);
-  }
+  QLabel* const titles[] = {Label1, Label2, Label4, Label6, Label8, Label10};
+  for (QLabel* title : titles) SetFontPixels(*title, kTitleFontPixels);
   for (QLabel* label : findChildren<QLabel*>()) SetCaption(*label, label->text());
+  for (QLabel* title : titles) FitCaptionInLabel(*title);
 
   MSComm1 = new TMSComm(this);
   MSComm1->setObjectName(QStringLiteral("MSComm1"));
@@ -75,18 +84,18 @@ void TForm2::Timer1Timer() {
   if (bytes.empty()) return;
 
   const TDisplayUpdate update = DecodeReceivedText(bytes);
-  if (update.FixText) SetCaption(*Label11, OwnText(*update.FixText));
+  if (update.FixText) ShowReading(*Label11, OwnText(*update.FixText));
   if (update.FixColor) {
     QPalette palette = Label11->palette();
     palette.setColor(QPalette::WindowText,
                      QColor(update.FixColor->Red, update.FixColor->Green, update.FixColor->Blue));
     Label11->setPalette(palette);
   }
-  if (update.Satellites) SetCaption(*Label9, ReceivedText(*update.Satellites));
+  if (update.Satellites) ShowReading(*Label9, ReceivedText(*update.Satellites));
   if (update.Latitude) Edit2->setText(ReceivedText(*update.Latitude));
-  if (update.Hemisphere) SetCaption(*Label7, OwnText(*update.Hemisphere));
+  if (update.Hemisphere) ShowReading(*Label7, OwnText(*update.Hemisphere));
   if (update.Longitude) Edit1->setText(ReceivedText(*update.Longitude));
-  if (update.LocalTime) SetCaption(*Label5, ReceivedText(*update.LocalTime));
+  if (update.LocalTime) ShowReading(*Label5, ReceivedText(*update.LocalTime));
   if (update.Remainder) SetCaption(*Label3, ReceivedText(*update.Remainder));
   if (update.Error) throw EConvertError(*update.Error);
 }

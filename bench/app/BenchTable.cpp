@@ -147,6 +147,8 @@ int main(int argc, char* argv[]) {
   const TRunKey startUp{"BM_StartUp", "median"};
   const TRunKey process{"BM_ResidentMemoryAndCpu", {}};
   const TRunKey soak{"BM_Soak", {}};
+  const TRunKey bareStartUp{"BM_BareWindowStartUp", "median"};
+  const TRunKey bareResident{"BM_BareWindowResident", {}};
   const auto tick = [](const char* kind) {
     return TRunKey{QStringLiteral("BM_Tick/%1").arg(QLatin1String(kind)), {}};
   };
@@ -162,6 +164,15 @@ int main(int argc, char* argv[]) {
   const std::optional<double> idle = Field(process, "idle_cpu_ms");
   const std::optional<double> soakGrowth = Field(soak, "rss_growth_kib");
   const auto under = [](double limit) { return [limit](double v) { return v < limit; }; };
+  const auto atMost = [](double limit) { return [limit](double v) { return v <= limit; }; };
+  const auto ratio = [](std::optional<double> a, std::optional<double> b) -> std::optional<double> {
+    if (!a || !b || *b <= 0) return std::nullopt;
+    return *a / *b;
+  };
+  const std::optional<double> bareShown = TimeMs(bareStartUp, "real_time");
+  const std::optional<double> bareRss = KiBToMB(Field(bareResident, "rss_kib"));
+  const std::optional<double> shownRatio = ratio(shown, bareShown);
+  const std::optional<double> rssRatio = ratio(rssStart, bareRss);
 
   QList<TRow> rows;
   rows << TRow{QStringLiteral("Start-up (the program's entry, median of %1 runs)").arg(startUpRuns),
@@ -193,6 +204,12 @@ int main(int argc, char* argv[]) {
                Number(Field(startUp, "paint_ms"), 1, "ms"),
                {},
                {}}
+       << TRow{"  a bare Qt window with one Chinese label, start to drawn",
+               Number(bareShown, 1, "ms"),
+               {},
+               {}}
+       << TRow{"  the program over the bare window", Number(shownRatio, 2, "x"), "<= 1.3 x",
+               Verdict(shownRatio, atMost(1.3))}
        << TRow{QStringLiteral("Memory and CPU (real binary, simulator, %1 ticks)").arg(ticks),
                {},
                {},
@@ -207,6 +224,16 @@ int main(int argc, char* argv[]) {
                Number(KiBToMB(Field(process, "rss_start_anon_kib")), 1, "MB"),
                {},
                {}}
+       << TRow{"  a bare Qt window with one Chinese label, resident",
+               Number(bareRss, 1, "MB"),
+               {},
+               {}}
+       << TRow{"    of it mapped files",
+               Number(KiBToMB(Field(bareResident, "rss_file_kib")), 1, "MB"),
+               {},
+               {}}
+       << TRow{"  the program over the bare window", Number(rssRatio, 2, "x"), "<= 1.2 x",
+               Verdict(rssRatio, atMost(1.2))}
        << TRow{QStringLiteral("  resident after %1 ticks").arg(ticks), Number(rssTicks, 1, "MB"),
                "< 40 MB", Verdict(rssTicks, under(40))}
        << TRow{"  CPU per tick while polling (one a second)", Number(cpuTick, 2, "ms"), "< 1 ms",

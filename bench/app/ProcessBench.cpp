@@ -10,6 +10,9 @@
 // - Resident memory after start and after polling, CPU time while idle
 //   (polling off) and per tick while polling, from /proc, of the real
 //   program.
+// - The same start-up and resident memory of a bare Qt window with one
+//   Chinese label (app_bare_window), the yardstick the program's figures
+//   are read against.
 //
 // SATWATCHER_BENCH_TICKS (default 100) and SATWATCHER_BENCH_IDLE_S (default
 // 10) shorten the polling run for a quick look; SATWATCHER_BENCH_LOG names a
@@ -160,10 +163,12 @@ std::map<std::string, double> Steps(const QByteArray& output) {
   return steps;
 }
 
-// The program's start-up, seen from outside and clocked step by step inside
-// in the same runs. Its time is process start to window drawn; its counters
-// are the time to the window mapped and each step's milliseconds.
-void BM_StartUp(benchmark::State& state) {
+// Start-up of `program` with `arguments`, which shows a window and ends
+// after its first paint: process start to window drawn, and the time to
+// the window mapped. `steps`: it prints "step milliseconds" lines, as the
+// start-up harness does, and each step's mean becomes a counter.
+void MeasureStartUp(benchmark::State& state, const QString& program, const QStringList& arguments,
+                    bool steps) {
   TXWatch watch(gDisplay->Name());
   std::map<std::string, double> sums;
   for (auto _ : state) {
@@ -177,8 +182,8 @@ void BM_StartUp(benchmark::State& state) {
     probe.setProcessEnvironment(env);
     probe.setStandardErrorFile(gLog, QIODevice::Append);
     const Clock::time_point start = Clock::now();
-    if (!probe.Start(QStringLiteral(SATWATCHER_PROBE_PATH))) {
-      state.SkipWithError("the start-up harness did not start");
+    if (!probe.Start(program, arguments)) {
+      state.SkipWithError("the program did not start");
       break;
     }
     const std::optional<TXWatch::TShown> shown =
@@ -188,22 +193,41 @@ void BM_StartUp(benchmark::State& state) {
       break;
     }
     const bool ended = probe.WaitForEnd() && probe.ExitedWith(0);
-    const std::map<std::string, double> steps = Steps(probe.readAllStandardOutput());
-    if (!ended || steps.count("total") == 0) {
-      state.SkipWithError("the start-up harness failed");
+    const std::map<std::string, double> printed = Steps(probe.readAllStandardOutput());
+    if (!ended || (steps && printed.count("total") == 0)) {
+      state.SkipWithError("the program failed");
       break;
     }
     state.SetIterationTime(Ms(shown->Drawn - start) / 1000.0);
     sums["mapped_ms"] += Ms(shown->Mapped - start);
-    for (const auto& [step, ms] : steps) {
-      if (step != "total") sums[step + "_ms"] += ms;
+    for (const auto& [step, ms] : printed) {
+      if (steps && step != "total") sums[step + "_ms"] += ms;
     }
   }
   for (const auto& [name, sum] : sums) {
     state.counters[name] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
   }
 }
+
+// The program's start-up, seen from outside and clocked step by step inside
+// in the same runs. Its time is process start to window drawn; its counters
+// are the time to the window mapped and each step's milliseconds.
+void BM_StartUp(benchmark::State& state) {
+  MeasureStartUp(state, QStringLiteral(SATWATCHER_PROBE_PATH), {}, true);
+}
 BENCHMARK(BM_StartUp)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+
+// The same for the yardstick: a bare Qt window with one Chinese label.
+void BM_BareWindowStartUp(benchmark::State& state) {
+  MeasureStartUp(state, QStringLiteral(SATWATCHER_BARE_WINDOW_PATH),
+                 {QStringLiteral("--until-painted")}, false);
+}
+BENCHMARK(BM_BareWindowStartUp)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -252,6 +276,33 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResidentMemoryAndCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The yardstick's resident memory, taken as the program's is: 1 s after its
+// window showed.
+void BM_BareWindowResident(benchmark::State& state) {
+  TXWatch watch(gDisplay->Name());
+  for (auto _ : state) {
+    TChildProcess bare;
+    bare.setProcessEnvironment(gDisplay->Environment());
+    bare.setStandardErrorFile(gLog, QIODevice::Append);
+    if (!bare.Start(QStringLiteral(SATWATCHER_BARE_WINDOW_PATH))) {
+      state.SkipWithError("the bare window did not start");
+      break;
+    }
+    const auto pid = static_cast<pid_t>(bare.processId());
+    if (!watch.WaitShown(pid, std::chrono::seconds(30))) {
+      state.SkipWithError("the bare window was not shown");
+      break;
+    }
+    Sleep(1.0);
+    const TResident resident = ResidentOf(pid);
+    state.SetIterationTime(1.0);
+    state.counters["rss_kib"] = static_cast<double>(resident.TotalKiB);
+    state.counters["rss_anon_kib"] = static_cast<double>(resident.AnonKiB);
+    state.counters["rss_file_kib"] = static_cast<double>(resident.FileKiB);
+  }
+}
+BENCHMARK(BM_BareWindowResident)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QPixmap>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -75,7 +76,7 @@ int main(int argc, char* argv[]) {
   Mark("loading");
   QApplication application(argc, argv);
   Mark("application");
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+  QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"))));
   Mark("icon");
   TFirstPaint firstPaint;
   application.installEventFilter(&firstPaint);
