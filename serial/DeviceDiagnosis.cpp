@@ -99,7 +99,7 @@ QString DescribeOpenFailure(QSerialPort::SerialPortError error, const QString& e
 }
 
 QString DescribeNameProblem(const TPortName& name, const QByteArray& path, std::int16_t commPort) {
-  const QString device = QFile::decodeName(path);
+  QString device = QFile::decodeName(path);
   switch (name.Problem) {
     case TNameProblem::None:
       break;

@@ -28,7 +28,7 @@ QByteArray SystemLocation(const QByteArray& path) {
 
 qsizetype LockFileNameBytes(const QByteArray& location) {
   const qsizetype prefix = location.startsWith(kDevFolder) ? kDevFolder.size() : 0;
-  return qsizetype(sizeof "LCK..") - 1 + location.size() - prefix;
+  return static_cast<qsizetype>(sizeof "LCK..") - 1 + location.size() - prefix;
 }
 
 TPortName PortNameFor(const QByteArray& location) {
