@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <memory>
 
 #include "StartUp.h"
@@ -8,8 +6,6 @@
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  // Read as a picture: QIcon given a name without a suffix looks its kind up
-  // in the MIME database, which costs start-up time and half a megabyte.
-  QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"))));
+  SetProgramIcon(QStringLiteral(":/MAINICON"));
   return RunApplication(application, [] { return std::make_unique<TForm2>(); });
 }

@@ -30,6 +30,13 @@ void SetFontPixels(QWidget& widget, int pixels) {
   widget.setFont(font);
 }
 
+void DrawWithoutShaping(QWidget& widget) {
+  QFont font = widget.font();
+  font.setKerning(false);  // shaping is only skipped with kerning off
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  widget.setFont(font);
+}
+
 void FitCaptionInLabel(QLabel& label) {
   // The caption's one line as the label lays it out, fallback faces
   // included, and the extent of its characters' ink below the line's top.

@@ -23,6 +23,12 @@ void RegisterFontSubstitutions();
 // stay the same whatever the screen's dpi setting.
 void SetFontPixels(QWidget& widget, int pixels);
 
+// Draws `widget`'s text character by character from its face's character
+// map, without kerning or shaping. For captions of Chinese characters alone,
+// which need neither: shaping them would read the face's substitution and
+// positioning tables, hundreds of kilobytes in a CJK face, for nothing.
+void DrawWithoutShaping(QWidget& widget);
+
 // Keeps a fixed-size, top-aligned label's caption inside it. The form sizes
 // its title labels to a Ming face's character cell, which has no room above
 // the characters; a stand-in face with a taller line puts its characters

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QWidget>
 
 #include "ApplicationError.h"
@@ -82,6 +85,12 @@ void ShowMainWindow(QWidget& window, TStartState state) {
       window.show();
       break;
   }
+}
+
+void SetProgramIcon(const QString& resource) {
+  QImageReader reader(resource, "png");
+  reader.setAutoDetectImageFormat(false);
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
 }
 
 int RunApplication(QApplication& application,

@@ -9,7 +9,15 @@
 #include <memory>
 
 class QApplication;
+class QString;
 class QWidget;
+
+// Gives every window the program's icon, read from the PNG image at
+// `resource` by Qt's own PNG reader alone. Asked for a kind by name or by
+// content, QImageReader would first load every image plugin (JPEG, GIF,
+// ICO, ...) to ask each whether it reads it, at a cost in start-up time and
+// memory.
+void SetProgramIcon(const QString& resource);
 
 // How the program was asked to show its first window.
 enum class TStartState { Normal, Maximized, Minimized };

@@ -44,7 +44,10 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), MSComm1(nullptr), Timer1(null
   setupUi(this);
   SetFontPixels(*this, kWindowFontPixels);
   QLabel* const titles[] = {Label1, Label2, Label4, Label6, Label8, Label10};
-  for (QLabel* title : titles) SetFontPixels(*title, kTitleFontPixels);
+  for (QLabel* title : titles) {
+    SetFontPixels(*title, kTitleFontPixels);
+    DrawWithoutShaping(*title);
+  }
   for (QLabel* label : findChildren<QLabel*>()) SetCaption(*label, label->text());
   for (QLabel* title : titles) FitCaptionInLabel(*title);
 

@@ -15,8 +15,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QIcon>
-#include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -48,7 +47,7 @@ class TFirstPaint : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (form_ == nullptr) form_ = qobject_cast<TForm2*>(watched);
-    const bool ours = watched == form_ ||
+    const bool ours = watched == form_.data() ||
                       (form_ != nullptr && watched == static_cast<QObject*>(form_->windowHandle()));
     if (!ours) return false;
     if (event->type() == QEvent::Show && !shown_) {
@@ -66,7 +65,9 @@ class TFirstPaint : public QObject {
   }
 
  private:
-  TForm2* form_ = nullptr;
+  // Guarded: events still come after the window has gone, while what
+  // outlives it is taken down.
+  QPointer<TForm2> form_;
   bool shown_ = false, painted_ = false;
 };
 
@@ -76,7 +77,7 @@ int main(int argc, char* argv[]) {
   Mark("loading");
   QApplication application(argc, argv);
   Mark("application");
-  QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"))));
+  SetProgramIcon(QStringLiteral(":/MAINICON"));
   Mark("icon");
   TFirstPaint firstPaint;
   application.installEventFilter(&firstPaint);
