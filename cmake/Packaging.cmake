@@ -61,7 +61,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${SATWATCHER_DEBIAN_REVISION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # satwatcher_<version>-<revision>_<arch>.deb
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER
-    "Satwatcher maintainers <maintainers@users.noreply.c-seed-b1a8a85d.example>")
+    "Satwatcher maintainers <maintainers@satwatcher.example>")
 set(CPACK_PACKAGE_VENDOR "the Satwatcher developers")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/satwatcher/satwatcher")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

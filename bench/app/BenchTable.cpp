@@ -29,8 +29,8 @@ struct TRunKey {
   friend bool operator==(const TRunKey&, const TRunKey&) = default;
 };
 
-size_t qHash(const TRunKey& key, size_t seed = 0) {
-  return qHashMulti(seed, key.Name, key.Aggregate);
+size_t qHash(const TRunKey& key, size_t salt = 0) {
+  return qHashMulti(salt, key.Name, key.Aggregate);
 }
 
 QHash<TRunKey, QJsonObject> gRuns;
