@@ -39,10 +39,9 @@ struct TMSComm::Impl {
   // The program's view: true from PortOpen := true until PortOpen := false,
   // also while the device is away.
   bool open = false;
-  // The device opened, as the user named it (the bytes they gave) and as the
-  // user reads it; kept for opening it again.
+  // The device opened, as the user named it (the bytes they gave); kept for
+  // opening it again.
   QByteArray path;
-  QString device;
   // What the device was when it was opened, and the name itself when it is a
   // link: whatever takes the name later is opened only if it is the same
   // receiver.
@@ -59,7 +58,10 @@ struct TMSComm::Impl {
     if (observer) observer(access);
   }
 
-  QString PortLabel() const { return QStringLiteral("port %1 (%2)").arg(commPort).arg(device); }
+  // The device as the user reads its name.
+  QString Device() const { return QFile::decodeName(path); }
+
+  QString PortLabel() const { return QStringLiteral("port %1 (%2)").arg(commPort).arg(Device()); }
 
   void RequireOpen(const char* what) const {
     if (!open) {
@@ -141,7 +143,7 @@ struct TMSComm::Impl {
       port.close();  // Qt puts back the terminal settings it found
       ThrowOleException(prefix + QStringLiteral("%1 changed while it was being opened; it is "
                                                 "looked at again at the next read")
-                                     .arg(device));
+                                     .arg(Device()));
     }
     if (!ApplySettings(settings)) {
       const QString refusal = DescribeRefusal(port);
@@ -149,7 +151,7 @@ struct TMSComm::Impl {
       port.clearError();
       ThrowOleException(
           prefix +
-          QStringLiteral("%1 refuses the settings %2 (%3)").arg(device, settings.Text, refusal));
+          QStringLiteral("%1 refuses the settings %2 (%3)").arg(Device(), settings.Text, refusal));
     }
     identity = ReadDeviceIdentity(opened);
     link = ReadNameLink(SystemLocation(path));
@@ -172,16 +174,16 @@ struct TMSComm::Impl {
       case TDeviceIdentity::TKind::PseudoTerminal:
         // A link the user points anew, even at a pseudo-terminal that got
         // the same number, is the receiver coming back.
-        if (!link.IsLink) return DescribeClosedPseudoTerminal(device, commPort);
+        if (!link.IsLink) return DescribeClosedPseudoTerminal(Device(), commPort);
         if (ReadNameLink(SystemLocation(path)) == link) {
-          return DescribeStaleLink(device, link.Target);
+          return DescribeStaleLink(Device(), link.Target);
         }
         return {};
       case TDeviceIdentity::TKind::Usb:
         if (now != nullptr) {
           const TDeviceIdentity there =
               ReadDeviceIdentity(S_ISCHR(now->st_mode) ? now->st_rdev : 0);
-          if (!there.SameAdapter(identity)) return DescribeOtherDevice(device, there, identity);
+          if (!there.SameAdapter(identity)) return DescribeOtherDevice(Device(), there, identity);
         }
         return {};
       case TDeviceIdentity::TKind::Unknown:
@@ -197,7 +199,7 @@ struct TMSComm::Impl {
       lossReported = true;
       if (port.isOpen()) port.close();
       const QString next = ClosedPseudoTerminal()
-                               ? DescribeClosedPseudoTerminal(device, commPort)
+                               ? DescribeClosedPseudoTerminal(Device(), commPort)
                                : QStringLiteral("It is opened again by itself when it comes back");
       ThrowOleException(
           QStringLiteral("Lost the receiver on %1: %2. %3").arg(PortLabel(), lostReason, next));
@@ -306,7 +308,6 @@ void TMSComm::SetPortOpen(std::int16_t value) {
     return;
   }
   d->path = DevicePath();
-  d->device = QFile::decodeName(d->path);
   d->buffer.clear();
   d->OpenDevice(QStringLiteral("Cannot open port %1: ").arg(d->commPort));
   d->open = true;
