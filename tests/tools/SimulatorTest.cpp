@@ -236,11 +236,16 @@ TEST_P(SatwatcherSimEndlessReplay, StartsAndSendsWhatItReads) {
   EXPECT_FALSE(sim.WaitForEnd(0)) << "the simulator ended";
 }
 
-TEST(SatwatcherSimEndlessReplayStop, EndsCleanlyWhileALineIsInComing) {
+// Sent over and over, or once: with --once a stop must not wait for the line
+// after this one either.
+class SatwatcherSimEndlessReplayStop : public testing::TestWithParam<bool> {};
+
+TEST_P(SatwatcherSimEndlessReplayStop, EndsCleanlyWhileALineIsInComing) {
   TPty source;
   TChildProcess sim;
-  ASSERT_NO_FATAL_FAILURE(
-      StartSimulator(sim, {QStringLiteral("--replay"), QString::fromStdString(source.Path())}));
+  QStringList args{QStringLiteral("--replay"), QString::fromStdString(source.Path())};
+  if (GetParam()) args << QStringLiteral("--once");
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(sim, args));
   ASSERT_FALSE(sim.FirstLine().isEmpty());
   // Raw, so that the simulator takes the bytes of a line as they come and
   // waits for the rest of it.
@@ -253,6 +258,11 @@ TEST(SatwatcherSimEndlessReplayStop, EndsCleanlyWhileALineIsInComing) {
   ASSERT_TRUE(sim.WaitForEnd());
   EXPECT_TRUE(sim.ExitedWith(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sends, SatwatcherSimEndlessReplayStop, testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "Once" : "Repeated");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Logs, SatwatcherSimEndlessReplay,
                          testing::Values(TEndlessLog{"DevZero", false,
