@@ -1,98 +1,122 @@
 #include "LineSettings.h"
 
-#include <QStringList>
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "OleException.h"
 
 namespace {
 
 // Rates every serial driver knows by name on both Linux and Windows.
-constexpr std::array<qint32, 12> kBaudRates{110,  300,   600,   1200,  2400,   4800,
-                                            9600, 19200, 38400, 57600, 115200, 230400};
+constexpr std::array<std::int32_t, 12> kBaudRates{110,  300,   600,   1200,  2400,   4800,
+                                                  9600, 19200, 38400, 57600, 115200, 230400};
 
-QString BaudRateList() {
-  QStringList rates;
-  for (qint32 rate : kBaudRates) rates << QString::number(rate);
-  return rates.join(QStringLiteral(", "));
+std::string BaudRateList() {
+  std::string rates;
+  for (std::int32_t rate : kBaudRates) {
+    if (!rates.empty()) rates += ", ";
+    rates += std::to_string(rate);
+  }
+  return rates;
 }
+
+std::vector<std::string_view> Fields(std::string_view text) {
+  std::vector<std::string_view> fields;
+  for (std::size_t comma; (comma = text.find(',')) != std::string_view::npos;) {
+    fields.push_back(text.substr(0, comma));
+    text.remove_prefix(comma + 1);
+  }
+  fields.push_back(text);
+  return fields;
+}
+
+std::string_view Trimmed(std::string_view field) {
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  const std::size_t first = field.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return field.substr(first, field.find_last_not_of(kBlanks) - first + 1);
+}
+
+// A whole field as a decimal number, with an optional sign.
+std::optional<std::int32_t> Number(std::string_view field) {
+  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (error != std::errc() || end != field.data() + field.size() || field.empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
 
-TLineSettings ParseSettings(const QString& text) {
-  const QStringList fields = text.split(QLatin1Char(','));
-  const QString quoted = QStringLiteral("\"%1\"").arg(text);
+TLineSettings ParseSettings(const std::string& text) {
+  const std::vector<std::string_view> fields = Fields(text);
+  const std::string quoted = Quoted(text);
   if (fields.size() != 4) {
-    ThrowOleException(
-        QStringLiteral("Invalid Settings %1: give the baud rate, parity, data bits and stop bits "
-                       "separated by commas, as in \"600,n,8,1\"")
-            .arg(quoted));
+    ThrowOleException("Invalid Settings " + quoted +
+                      ": give the baud rate, parity, data bits and stop bits separated by "
+                      "commas, as in \"600,n,8,1\"");
   }
   TLineSettings s;
 
-  bool ok = false;
-  const QString baudText = fields[0].trimmed();
-  const qint32 baud = baudText.toInt(&ok);
-  if (!ok || std::find(kBaudRates.begin(), kBaudRates.end(), baud) == kBaudRates.end()) {
-    ThrowOleException(QStringLiteral("Invalid baud rate \"%1\" in Settings %2: use one of %3")
-                          .arg(baudText, quoted, BaudRateList()));
+  const std::string_view baudText = Trimmed(fields[0]);
+  const std::optional<std::int32_t> baud = Number(baudText);
+  if (!baud || std::find(kBaudRates.begin(), kBaudRates.end(), *baud) == kBaudRates.end()) {
+    ThrowOleException("Invalid baud rate " + Quoted(baudText) + " in Settings " + quoted +
+                      ": use one of " + BaudRateList());
   }
-  s.Baud = baud;
+  s.Baud = *baud;
 
-  const QString parityText = fields[1].trimmed().toLower();
-  if (parityText == QLatin1String("n")) {
-    s.Parity = QSerialPort::NoParity;
-  } else if (parityText == QLatin1String("e")) {
-    s.Parity = QSerialPort::EvenParity;
-  } else if (parityText == QLatin1String("o")) {
-    s.Parity = QSerialPort::OddParity;
-  } else if (parityText == QLatin1String("m")) {
-    s.Parity = QSerialPort::MarkParity;
-  } else if (parityText == QLatin1String("s")) {
-    s.Parity = QSerialPort::SpaceParity;
-  } else {
-    ThrowOleException(
-        QStringLiteral("Invalid parity \"%1\" in Settings %2: use n (none), e (even), o (odd), "
-                       "m (mark) or s (space)")
-            .arg(fields[1].trimmed(), quoted));
+  const std::string_view parityGiven = Trimmed(fields[1]);
+  std::string parityText(parityGiven);
+  std::transform(parityText.begin(), parityText.end(), parityText.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  using TParity = TLineSettings::TParity;
+  constexpr std::array kParities{TParity::None, TParity::Even, TParity::Odd, TParity::Mark,
+                                 TParity::Space};
+  const auto parity = std::find_if(kParities.begin(), kParities.end(), [&](TParity p) {
+    return parityText.size() == 1 && parityText[0] == static_cast<char>(p);
+  });
+  if (parity == kParities.end()) {
+    ThrowOleException("Invalid parity " + Quoted(parityGiven) + " in Settings " + quoted +
+                      ": use n (none), e (even), o (odd), m (mark) or s (space)");
   }
+  s.Parity = *parity;
 
-  const QString dataText = fields[2].trimmed();
-  const int dataBits = dataText.toInt(&ok);
-  if (!ok || dataBits < 5 || dataBits > 8) {
-    ThrowOleException(QStringLiteral("Invalid data bits \"%1\" in Settings %2: use 5, 6, 7 or 8")
-                          .arg(dataText, quoted));
+  const std::string_view dataText = Trimmed(fields[2]);
+  const std::optional<std::int32_t> dataBits = Number(dataText);
+  if (!dataBits || *dataBits < 5 || *dataBits > 8) {
+    ThrowOleException("Invalid data bits " + Quoted(dataText) + " in Settings " + quoted +
+                      ": use 5, 6, 7 or 8");
   }
-  s.DataBits = static_cast<QSerialPort::DataBits>(dataBits);
+  s.DataBits = *dataBits;
 
-  const QString stopText = fields[3].trimmed();
-  if (stopText == QLatin1String("1")) {
-    s.StopBits = QSerialPort::OneStop;
-  } else if (stopText == QLatin1String("2")) {
-    s.StopBits = QSerialPort::TwoStop;
-  } else if (stopText == QLatin1String("1.5")) {
-#ifdef Q_OS_WIN
-    // The UART only frames 1.5 stop bits around 5-bit characters.
-    if (dataBits != 5) {
-      ThrowOleException(
-          QStringLiteral("Invalid Settings %1: 1.5 stop bits go only with 5 data bits")
-              .arg(quoted));
+  const std::string_view stopText = Trimmed(fields[3]);
+  using TStopBits = TLineSettings::TStopBits;
+  if (stopText == "1") {
+    s.StopBits = TStopBits::One;
+  } else if (stopText == "2") {
+    s.StopBits = TStopBits::Two;
+  } else if (stopText == "1.5") {
+    // A UART frames 1.5 stop bits only around 5-bit characters.
+    if (s.DataBits != 5) {
+      ThrowOleException("Invalid Settings " + quoted + ": 1.5 stop bits go only with 5 data bits");
     }
-    s.StopBits = QSerialPort::OneAndHalfStop;
-#else
-    // POSIX terminals have no way to ask for 1.5 stop bits; refusing here
-    // says so where the value is given instead of at a later open.
-    ThrowOleException(
-        QStringLiteral("Invalid stop bits \"1.5\" in Settings %1: serial ports on this system "
-                       "support only 1 or 2 stop bits")
-            .arg(quoted));
-#endif
+    s.StopBits = TStopBits::OneAndHalf;
   } else {
-    ThrowOleException(QStringLiteral("Invalid stop bits \"%1\" in Settings %2: use 1, 1.5 or 2")
-                          .arg(stopText, quoted));
+    ThrowOleException("Invalid stop bits " + Quoted(stopText) + " in Settings " + quoted +
+                      ": use 1, 1.5 or 2");
   }
 
-  s.Text = QStringLiteral("%1,%2,%3,%4").arg(baud).arg(parityText).arg(dataBits).arg(stopText);
+  s.Text = std::to_string(s.Baud) + ',' + parityText + ',' + std::to_string(s.DataBits) + ',' +
+           std::string(stopText);
   return s;
 }

@@ -1,22 +1,20 @@
 #include "ReceiverPort.h"
 
-#include <QString>
+#include "SerialControl.h"
 
-#include "TMSComm.h"
-
-void SetUpPort(TMSComm& comm) {
+void SetUpPort(TSerialControl& comm) {
   comm.SetCommPort(4);
   comm.SetInBufferSize(1024);
-  comm.SetSettings(QStringLiteral("600,n,8,1"));
+  comm.SetSettings("600,n,8,1");
   if (comm.PortOpen() == VARIANT_FALSE) comm.SetPortOpen(VARIANT_TRUE);
   comm.SetInBufferCount(0);
   comm.SetRThreshold(512);
   comm.SetInputLen(0);
 }
 
-QByteArray ReadReceivedText(TMSComm& comm) {
-  QByteArray text = comm.ReceivedData();
-  const qsizetype nul = text.indexOf('\0');
-  if (nul >= 0) text.truncate(nul);
+std::string ReadReceivedText(TSerialControl& comm) {
+  std::string text = comm.ReceivedData();
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
   return text;
 }

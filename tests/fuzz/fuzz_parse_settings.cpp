@@ -1,68 +1,79 @@
-// ParseSettings on any text. Either it returns settings the serial port can
+// ParseSettings on any text. Either it returns settings some serial port can
 // take, whose normal form reads back to the same settings, or it throws
 // EOleException whose message says what is invalid; nothing else may leave
 // it.
 //
-// The input is taken as UTF-8 and, when its length allows, also as UTF-16,
-// which reaches texts UTF-8 cannot carry (lone surrogates).
+// The input is taken as it comes, bytes that are not UTF-8 included.
 
-#include <QString>
-#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "LineSettings.h"
 #include "OleException.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, const QString& text) {
-  std::fprintf(stderr, "%s: \"%s\"\n", what, text.toUtf8().constData());
+[[noreturn]] void Fail(const char* what, const std::string& text) {
+  std::fprintf(stderr, "%s: \"%s\"\n", what, text.c_str());
   std::abort();
 }
 
-bool IsKnownRate(qint32 baud) {
-  constexpr std::array<qint32, 12> kRates{110,  300,   600,   1200,  2400,   4800,
-                                          9600, 19200, 38400, 57600, 115200, 230400};
+bool IsKnownRate(std::int32_t baud) {
+  constexpr std::array<std::int32_t, 12> kRates{110,  300,   600,   1200,  2400,   4800,
+                                                9600, 19200, 38400, 57600, 115200, 230400};
   return std::find(kRates.begin(), kRates.end(), baud) != kRates.end();
 }
 
-bool IsParity(QSerialPort::Parity parity) {
+bool IsParity(TLineSettings::TParity parity) {
   switch (parity) {
-    case QSerialPort::NoParity:
-    case QSerialPort::EvenParity:
-    case QSerialPort::OddParity:
-    case QSerialPort::MarkParity:
-    case QSerialPort::SpaceParity:
+    case TLineSettings::TParity::None:
+    case TLineSettings::TParity::Even:
+    case TLineSettings::TParity::Odd:
+    case TLineSettings::TParity::Mark:
+    case TLineSettings::TParity::Space:
       return true;
-    default:
-      return false;
   }
+  return false;
 }
 
+// What a UART frames: 5 to 8 data bits, 1 or 2 stop bits, 1.5 only around
+// 5-bit characters.
 bool CanFrame(const TLineSettings& s) {
-  if (s.DataBits < QSerialPort::Data5 || s.DataBits > QSerialPort::Data8) return false;
-#ifdef Q_OS_WIN
-  if (s.StopBits == QSerialPort::OneAndHalfStop) return s.DataBits == QSerialPort::Data5;
-#endif
-  return s.StopBits == QSerialPort::OneStop || s.StopBits == QSerialPort::TwoStop;
+  if (s.DataBits < 5 || s.DataBits > 8) return false;
+  switch (s.StopBits) {
+    case TLineSettings::TStopBits::One:
+    case TLineSettings::TStopBits::Two:
+      return true;
+    case TLineSettings::TStopBits::OneAndHalf:
+      return s.DataBits == 5;
+  }
+  return false;
 }
 
 // The normal form: the four values, plain ASCII, no blanks.
 bool IsNormalForm(const TLineSettings& s) {
-  const QStringList fields = s.Text.split(QLatin1Char(','));
-  if (fields.size() != 4) return false;
-  for (QChar c : s.Text) {
-    if (c.unicode() <= u' ' || c.unicode() >= 0x7f) return false;
+  std::vector<std::string> fields(1);
+  for (char c : s.Text) {
+    if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f) {
+      return false;
+    }
+    if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
   }
-  return fields[0] == QString::number(s.Baud) && fields[2] == QString::number(s.DataBits);
+  return fields.size() == 4 && fields[0] == std::to_string(s.Baud) &&
+         fields[2] == std::to_string(s.DataBits);
 }
 
-void Check(const QString& text) {
+void Check(const std::string& text) {
   TLineSettings s;
   try {
     s = ParseSettings(text);
@@ -90,11 +101,6 @@ void Check(const QString& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const char* bytes = reinterpret_cast<const char*>(data);
-  Check(QString::fromUtf8(bytes, static_cast<qsizetype>(size)));
-  if (size % 2 == 0) {
-    Check(QString::fromUtf16(reinterpret_cast<const char16_t*>(data),
-                             static_cast<qsizetype>(size / 2)));
-  }
+  Check(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -10,13 +10,12 @@
 
 #include "Environment.h"
 #include "EventPump.h"
+#include "LineSettings.h"
 #include "Pty.h"
 #include "ReceiverPort.h"
 #include "TMSComm.h"
 
 namespace {
-
-std::string Text(const QByteArray& bytes) { return bytes.toStdString(); }
 
 // A test name for a table row: its number, then its text in letters and digits.
 std::string RowName(std::size_t index, std::string_view text) {
@@ -58,7 +57,7 @@ TEST_F(SerialOpenPort, SetUpOpensTheDeviceAt600Baud8N1) {
   EXPECT_EQ(comm.PortOpen(), VARIANT_TRUE);
   EXPECT_EQ(comm.CommPort(), 4);
   EXPECT_EQ(comm.InBufferSize(), 1024);
-  EXPECT_EQ(comm.Settings(), QStringLiteral("600,n,8,1"));
+  EXPECT_EQ(comm.Settings(), "600,n,8,1");
   EXPECT_EQ(comm.RThreshold(), 512);
   EXPECT_EQ(comm.InputLen(), 0);
   EXPECT_EQ(comm.InBufferCount(), 0);
@@ -124,7 +123,7 @@ TEST(SerialSetUp, DiscardsWhatWaitedOnTheLineBeforeIt) {
   SetUpPort(comm);
   ASSERT_TRUE(pty.Write("fresh"));
   ASSERT_TRUE(PumpUntil([&] { return comm.InBufferCount() >= 5; }));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "fresh");
+  EXPECT_EQ(ReadReceivedText(comm), "fresh");
 }
 
 // --- Reads ----------------------------------------------------------------
@@ -132,26 +131,26 @@ TEST(SerialSetUp, DiscardsWhatWaitedOnTheLineBeforeIt) {
 TEST_F(SerialOpenPort, ReadReturnsExactlyWhatArrivedSinceTheLastRead) {
   ASSERT_TRUE(pty.Write("$GPGGA,"));
   ASSERT_TRUE(WaitForCount(7));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "$GPGGA,");
+  EXPECT_EQ(ReadReceivedText(comm), "$GPGGA,");
 
   ASSERT_TRUE(pty.Write("0330"));
   ASSERT_TRUE(pty.Write("00.00,"));
   ASSERT_TRUE(pty.Write("2503.1\r\n"));
   ASSERT_TRUE(WaitForCount(18));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "033000.00,2503.1\r\n");
+  EXPECT_EQ(ReadReceivedText(comm), "033000.00,2503.1\r\n");
   EXPECT_EQ(comm.InBufferCount(), 0);
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "");
+  EXPECT_EQ(ReadReceivedText(comm), "");
 }
 
 TEST_F(SerialOpenPort, InputLenLimitsEachRead) {
   comm.SetInputLen(4);
   ASSERT_TRUE(pty.Write("0123456789"));
   ASSERT_TRUE(WaitForCount(10));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "0123");
+  EXPECT_EQ(ReadReceivedText(comm), "0123");
   EXPECT_EQ(comm.InBufferCount(), 6);
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "4567");
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "89");
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "");
+  EXPECT_EQ(ReadReceivedText(comm), "4567");
+  EXPECT_EQ(ReadReceivedText(comm), "89");
+  EXPECT_EQ(ReadReceivedText(comm), "");
 }
 
 TEST_F(SerialOpenPort, SettingInBufferCountToZeroDiscards) {
@@ -161,7 +160,7 @@ TEST_F(SerialOpenPort, SettingInBufferCountToZeroDiscards) {
   EXPECT_EQ(comm.InBufferCount(), 0);
   ASSERT_TRUE(pty.Write("new"));
   ASSERT_TRUE(WaitForCount(3));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "new");
+  EXPECT_EQ(ReadReceivedText(comm), "new");
 }
 
 TEST_F(SerialOpenPort, BurstOverTheBufferKeepsItsFirst1024Bytes) {
@@ -169,16 +168,18 @@ TEST_F(SerialOpenPort, BurstOverTheBufferKeepsItsFirst1024Bytes) {
   for (int i = 0; i < 6000; ++i)
     burst += static_cast<char>(i * 7 % 256);  // NULs and 8-bit bytes too
   ASSERT_TRUE(pty.Write(burst));
-  // Everything has been taken off the line: what did not fit was dropped.
-  ASSERT_TRUE(PumpUntil([&] { return pty.Queued() == 0 && comm.InBufferCount() == 1024; }));
+  // Everything has been taken off the line (the kernel hands a flood over in
+  // steps): what did not fit was dropped.
+  ASSERT_TRUE(pty.WaitUntilDrained());
+  ASSERT_EQ(comm.InBufferCount(), 1024);
 
   // All of it, NULs included: the control hands over bytes as they came.
-  EXPECT_EQ(Text(comm.ReceivedData()), burst.substr(0, 1024));
+  EXPECT_EQ(comm.ReceivedData(), burst.substr(0, 1024));
 
   // The buffer takes new text again once read.
   ASSERT_TRUE(pty.Write("after"));
   ASSERT_TRUE(WaitForCount(5));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "after");
+  EXPECT_EQ(ReadReceivedText(comm), "after");
 }
 
 TEST_F(SerialOpenPort, ClosingEmptiesTheBufferAndReadsThenFail) {
@@ -191,7 +192,7 @@ TEST_F(SerialOpenPort, ClosingEmptiesTheBufferAndReadsThenFail) {
   comm.SetPortOpen(VARIANT_TRUE);
   ASSERT_TRUE(pty.Write("xyz"));
   ASSERT_TRUE(WaitForCount(3));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "xyz");
+  EXPECT_EQ(ReadReceivedText(comm), "xyz");
 }
 
 // --- What a poll's read hands over ----------------------------------------
@@ -208,7 +209,7 @@ TEST_P(SerialPollRead, IsEverythingBufferedUpToTheFirstNul) {
   const TReadCase& c = GetParam();
   ASSERT_TRUE(pty.Write(c.sent));
   ASSERT_TRUE(WaitForCount(int(c.sent.size())));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), c.read);
+  EXPECT_EQ(ReadReceivedText(comm), c.read);
   EXPECT_EQ(comm.InBufferCount(), 0) << "what follows a NUL is gone with the read";
 }
 
@@ -231,7 +232,7 @@ struct TCleanCase {
 class SerialFailureText : public testing::TestWithParam<TCleanCase> {};
 
 TEST_P(SerialFailureText, LosesTrailingBlanksControlsAndStops) {
-  EXPECT_EQ(CleanFailureText(QString::fromUtf8(GetParam().raw)).toStdString(), GetParam().clean);
+  EXPECT_EQ(CleanFailureText(GetParam().raw), GetParam().clean);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -240,7 +241,16 @@ INSTANTIATE_TEST_SUITE_P(
                     TCleanCase{"Ends in a bracket (port 4)", "Ends in a bracket (port 4)"},
                     TCleanCase{"Trailing dots... \t", "Trailing dots"},
                     TCleanCase{"Inner. stops. stay.", "Inner. stops. stay"},
-                    TCleanCase{" . \x01\x7f", ""}, TCleanCase{"裝置不存在。", "裝置不存在。"}),
+                    TCleanCase{" . \x01\x7f", ""}, TCleanCase{"裝置不存在。", "裝置不存在。"},
+                    // Unicode spaces and C1 controls, in UTF-8.
+                    TCleanCase{"No-break\u00a0.\u3000", "No-break"},
+                    TCleanCase{"C1 controls\u0085\u009f", "C1 controls"},
+                    // Bytes that are not such characters in UTF-8 stay: a
+                    // lone Latin-1 no-break space or C1 byte, a cut-off
+                    // ideographic space, an overlong full stop.
+                    TCleanCase{"Latin-1\xa0", "Latin-1\xa0"}, TCleanCase{"Byte\x85", "Byte\x85"},
+                    TCleanCase{"Cut\xe3\x80", "Cut\xe3\x80"},
+                    TCleanCase{"Overlong\xc0\xae", "Overlong\xc0\xae"}),
     [](const auto& info) { return RowName(info.index, ""); });
 
 // --- Line settings ----------------------------------------------------------
@@ -255,21 +265,21 @@ class SerialSettings : public testing::TestWithParam<TSettingsCase> {};
 
 TEST_P(SerialSettings, AreCheckedWhenGiven) {
   TMSComm comm;
-  comm.SetSettings(QStringLiteral("1200,n,8,1"));
+  comm.SetSettings("1200,n,8,1");
   const TSettingsCase& c = GetParam();
   if (c.stored) {
-    comm.SetSettings(QString::fromUtf8(c.given));
-    EXPECT_EQ(comm.Settings().toStdString(), c.stored);
+    comm.SetSettings(c.given);
+    EXPECT_EQ(comm.Settings(), c.stored);
     return;
   }
   try {
-    comm.SetSettings(QString::fromUtf8(c.given));
+    comm.SetSettings(c.given);
     FAIL() << "took " << c.given;
   } catch (const EOleException& e) {
     EXPECT_NE(std::string(e.what()).find(c.complaint), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).back(), '.');
   }
-  EXPECT_EQ(comm.Settings(), QStringLiteral("1200,n,8,1")) << "a refused value changes nothing";
+  EXPECT_EQ(comm.Settings(), "1200,n,8,1") << "a refused value changes nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,11 +301,21 @@ INSTANTIATE_TEST_SUITE_P(
         TSettingsCase{"600,n,8,0", nullptr, "Invalid stop bits \"0\""},
         TSettingsCase{"600,n,8,3", nullptr, "use 1, 1.5 or 2"},
         // POSIX terminals cannot frame 1.5 stop bits.
-        TSettingsCase{"600,n,5,1.5", nullptr, "support only 1 or 2 stop bits"}),
+        TSettingsCase{"600,n,5,1.5", nullptr, "support only 1 or 2 stop bits"},
+        TSettingsCase{"600,n,8,1.5", nullptr, "1.5 stop bits go only with 5 data bits"}),
     [](const auto& info) { return RowName(info.index, info.param.given); });
 
+// The text's rule lets 1.5 stop bits through with 5 data bits, for systems
+// that frame them; whether this one does is its device's to say.
+TEST(SerialSettingsText, TakesOneAndAHalfStopBitsWithFiveDataBits) {
+  const TLineSettings s = ParseSettings(" 600 , N , 5 , 1.5 ");
+  EXPECT_EQ(s.StopBits, TLineSettings::TStopBits::OneAndHalf);
+  EXPECT_EQ(s.DataBits, 5);
+  EXPECT_EQ(s.Text, "600,n,5,1.5");
+}
+
 TEST_F(SerialOpenPort, NewSettingsApplyToTheOpenPortAtOnce) {
-  comm.SetSettings(QStringLiteral("19200,n,8,2"));
+  comm.SetSettings("19200,n,8,2");
   termios tio = pty.Settings();
   EXPECT_EQ(cfgetispeed(&tio), speed_t(B19200));
   EXPECT_TRUE(tio.c_cflag & CSTOPB);
@@ -303,7 +323,7 @@ TEST_F(SerialOpenPort, NewSettingsApplyToTheOpenPortAtOnce) {
   // A pseudo-terminal has 8 bits and no parity, so it refuses these; the
   // line and the property keep what they had.
   try {
-    comm.SetSettings(QStringLiteral("9600,e,7,1"));
+    comm.SetSettings("9600,e,7,1");
     FAIL() << "a pseudo-terminal took parity";
   } catch (const EOleException& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot use the settings 9600,e,7,1 on port 4 (" + pty.Path() +
@@ -312,11 +332,11 @@ TEST_F(SerialOpenPort, NewSettingsApplyToTheOpenPortAtOnce) {
   tio = pty.Settings();
   EXPECT_EQ(cfgetispeed(&tio), speed_t(B19200));
   EXPECT_TRUE(tio.c_cflag & CSTOPB);
-  EXPECT_EQ(comm.Settings(), QStringLiteral("19200,n,8,2"));
+  EXPECT_EQ(comm.Settings(), "19200,n,8,2");
 
   ASSERT_TRUE(pty.Write("ok"));
   ASSERT_TRUE(WaitForCount(2));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "ok");
+  EXPECT_EQ(ReadReceivedText(comm), "ok");
 }
 
 // --- Properties that cannot change while the port is open --------------------
@@ -337,7 +357,7 @@ TEST_F(SerialOpenPort, CommPortAndInBufferSizeAreRefusedWhileOpen) {
   EXPECT_EQ(comm.InBufferSize(), 1024);
   ASSERT_TRUE(pty.Write("still"));
   ASSERT_TRUE(WaitForCount(5));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "still");
+  EXPECT_EQ(ReadReceivedText(comm), "still");
 }
 
 struct TRangeCase {
@@ -380,7 +400,7 @@ TEST_P(SerialPortMapping, FollowsThePlatformNaming) {
   TEnvVar env("SATWATCHER_COM" + std::to_string(GetParam().port), std::nullopt);
   TMSComm comm;
   comm.SetCommPort(GetParam().port);
-  EXPECT_EQ(comm.DeviceName().toStdString(), GetParam().device);
+  EXPECT_EQ(comm.Device(), GetParam().device);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, SerialPortMapping,
@@ -394,12 +414,12 @@ TEST(SerialPortMappingEnvironment, NamesTheDeviceOfItsPortOnly) {
   TEnvVar com3("SATWATCHER_COM3", std::nullopt);
   TMSComm comm;
   comm.SetCommPort(4);
-  EXPECT_EQ(comm.DeviceName(), QStringLiteral("/dev/ttyUSB0"));
+  EXPECT_EQ(comm.Device(), "/dev/ttyUSB0");
   comm.SetCommPort(3);
-  EXPECT_EQ(comm.DeviceName(), QStringLiteral("/dev/ttyS2"));
+  EXPECT_EQ(comm.Device(), "/dev/ttyS2");
   com4.Set("");
   comm.SetCommPort(4);
-  EXPECT_EQ(comm.DeviceName(), QStringLiteral("/dev/ttyS3")) << "an empty name counts as none";
+  EXPECT_EQ(comm.Device(), "/dev/ttyS3") << "an empty name counts as none";
 }
 
 TEST(SerialPortMappingEnvironment, OpensTheNamedDeviceForAnyPort) {
@@ -410,7 +430,7 @@ TEST(SerialPortMappingEnvironment, OpensTheNamedDeviceForAnyPort) {
   comm.SetPortOpen(VARIANT_TRUE);
   ASSERT_TRUE(pty.Write("port seven"));
   ASSERT_TRUE(PumpUntil([&] { return comm.InBufferCount() >= 10; }));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "port seven");
+  EXPECT_EQ(ReadReceivedText(comm), "port seven");
 }
 
 }  // namespace

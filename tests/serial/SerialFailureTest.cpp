@@ -25,8 +25,6 @@
 
 namespace {
 
-std::string Text(const QByteArray& bytes) { return bytes.toStdString(); }
-
 void ExpectContains(const std::string& text, const std::string& part) {
   EXPECT_NE(text.find(part), std::string::npos) << "\"" << part << "\" not in: " << text;
 }
@@ -88,7 +86,7 @@ TEST(SerialFailures, DeviceInUseBySomeoneElseSaysSo) {
   // The first keeps the line.
   ASSERT_TRUE(pty.Write("mine"));
   ASSERT_TRUE(PumpUntil([&] { return first.InBufferCount() == 4; }));
-  EXPECT_EQ(Text(ReadReceivedText(first)), "mine");
+  EXPECT_EQ(ReadReceivedText(first), "mine");
 }
 
 // Root passes every permission check, so the open is tried in a child that
@@ -165,7 +163,7 @@ TEST(SerialFailures, ReceiverGoingAwayIsReportedAndItsReturnReadAgain) {
   std::string received;
   std::string lost;
   ASSERT_TRUE(PumpUntil([&] {
-    lost = FailureOf([&] { received += Text(ReadReceivedText(comm)); });
+    lost = FailureOf([&] { received += ReadReceivedText(comm); });
     return !lost.empty();
   }));
   EXPECT_EQ(received, "$GPGGA,before");
@@ -183,7 +181,7 @@ TEST(SerialFailures, ReceiverGoingAwayIsReportedAndItsReturnReadAgain) {
   // Back under the same name: the next read opens it, with the same settings.
   TPty second;
   ASSERT_TRUE(PointLink(link, second.Path()));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "");
+  EXPECT_EQ(ReadReceivedText(comm), "");
   const termios tio = second.Settings();
   EXPECT_EQ(cfgetispeed(&tio), speed_t(B600));
   EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
@@ -191,7 +189,7 @@ TEST(SerialFailures, ReceiverGoingAwayIsReportedAndItsReturnReadAgain) {
 
   ASSERT_TRUE(second.Write("$GPRMC,again\r\n"));
   ASSERT_TRUE(PumpUntil([&] { return comm.InBufferCount() == 14; }));
-  EXPECT_EQ(Text(ReadReceivedText(comm)), "$GPRMC,again\r\n");
+  EXPECT_EQ(ReadReceivedText(comm), "$GPRMC,again\r\n");
 }
 
 TEST(SerialFailures, ClosingThePortWhileTheReceiverIsAwayStopsTheRecovery) {
@@ -246,7 +244,7 @@ TEST(SerialFailures, AReadRacingQtsOwnReadIsNoLoss) {
   QObject::connect(
       &poll, &QTimer::timeout, &poll,
       [&] {
-        const std::string f = FailureOf([&] { received += Text(ReadReceivedText(comm)); });
+        const std::string f = FailureOf([&] { received += ReadReceivedText(comm); });
         if (failure.empty()) failure = f;
         taken = received.size();
       },

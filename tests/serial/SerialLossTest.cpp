@@ -23,8 +23,6 @@
 
 namespace {
 
-std::string Text(const QByteArray& bytes) { return bytes.toStdString(); }
-
 // The serial control on a pseudo-terminal, with the Qt port inside it in
 // reach: the errors it reports and the bytes its own read notification
 // brings are counted here.
@@ -65,7 +63,7 @@ class LineLoss : public testing::Test {
     std::string received;
     const std::string failure = FailureOf([&] {
       ASSERT_TRUE(PumpUntil([&] {
-        received += Text(ReadReceivedText(comm));
+        received += ReadReceivedText(comm);
         return received.size() >= bytes.size();
       }));
     });
@@ -104,7 +102,7 @@ TEST_P(StaleErrno, LeftByAnEarlierCallIsNoLossOnALiveLine) {
   ASSERT_TRUE(pty.Write("$GPGGA,"));
   std::string taken;
   ASSERT_TRUE(PumpUntil([&] {
-    taken += Text(ReadReceivedText(comm));
+    taken += ReadReceivedText(comm);
     return taken.size() == 7;
   }));
   const int handle = static_cast<int>(port->handle());

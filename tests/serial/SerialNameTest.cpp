@@ -1,7 +1,7 @@
-// Receivers named by unusual paths: a name that is not text in the system's
-// encoding, or too long for the lock file Qt Serial Port makes, is opened by
-// the device's own path when there is one it can take, still held for this
-// program alone; otherwise the user is told what is really wrong.
+// Receivers named by unusual paths: a link, whatever its name, is opened by
+// the device's own path, held for this program alone; a name that is itself
+// the device and that the serial port library cannot take fails, and the user
+// is told what really went wrong.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,9 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "DevicePath.h"
 #include "Environment.h"
@@ -41,7 +42,6 @@ struct TNameCase {
   // Empty: the receiver is opened and read; else how the failure goes on
   // after "Cannot open port 4: <name>".
   std::string failure;
-  bool lockedByItsName = false;  // the lock file is named after the name itself
 
   friend void PrintTo(const TNameCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -102,63 +102,85 @@ TEST_P(UnusualName, IsOpenedByTheDevicesOwnPathOrToldTruly) {
   ASSERT_TRUE(pty.Write("$GPGGA,named\r\n"));
   std::string received;
   ASSERT_TRUE(PumpUntil([&] {
-    received += ReadReceivedText(comm).toStdString();
+    received += ReadReceivedText(comm);
     return received.size() >= 14;
   }));
   EXPECT_EQ(received, "$GPGGA,named\r\n");
 
-  // Held for this program alone: by the lock file Qt names after the name
-  // it opened, and the line's own exclusive flag.
+  // Held for this program alone: another opener is refused, by the name
+  // given and by the device's own.
   EXPECT_TRUE(pty.Exclusive());
-  TEnvVar direct("SATWATCHER_COM4", c.lockedByItsName ? path : pty.Path());
-  TMSComm other;
-  EXPECT_NE(FailureOf([&] { SetUpPort(other); }).find("is in use by another program"),
-            std::string::npos);
+  for (const std::string& name : {path, pty.Path()}) {
+    EXPECT_NE(FailureToOpen(name).find("is in use by another program"), std::string::npos) << name;
+  }
 }
-
-// A lock file's name is "LCK.." and the path: 5 bytes more than the path.
-constexpr std::size_t kLongestLockablePath = NAME_MAX - 5;
 
 INSTANTIATE_TEST_SUITE_P(
     Names, UnusualName,
-    testing::Values(
-        TNameCase{"LinkOfTheLongestLockableName", TReach::Link, "gps", kLongestLockablePath, "",
-                  true},
-        TNameCase{"LinkOneByteLonger", TReach::Link, "gps", kLongestLockablePath + 1, ""},
-        TNameCase{"LinkOf260Bytes", TReach::Link, "gps", 260, ""},
-        TNameCase{"LinkWithALatin1Byte", TReach::Link, "gps-\xE9", 0, ""},
-        TNameCase{"DeviceNodeOf260Bytes", TReach::DeviceNode, "gps", 260,
-                  " exists, but its name is too long: the lock file that keeps it for this "
-                  "program alone would get a name of 265 bytes, and a file name holds at most "
-                  "255"},
-        TNameCase{"DeviceNodeWithALatin1Byte", TReach::DeviceNode, "gps-\xE9", 0,
-                  " exists, but its name is not text in this system's character encoding"},
-        TNameCase{"NothingAt260Bytes", TReach::Nothing, "gps", 260,
-                  ", named by SATWATCHER_COM4, does not exist"},
-        TNameCase{"NothingAtALatin1Name", TReach::Nothing, "gps-\xE9", 0,
-                  ", named by SATWATCHER_COM4, does not exist"}),
+    testing::Values(TNameCase{"LinkOfAPlainName", TReach::Link, "gps", 0, ""},
+                    TNameCase{"LinkOf260Bytes", TReach::Link, "gps", 260, ""},
+                    TNameCase{"LinkWithALatin1Byte", TReach::Link, "gps-\xE9", 0, ""},
+                    // Too long for the lock file that holds a device for one program.
+                    TNameCase{"DeviceNodeOf260Bytes", TReach::DeviceNode, "gps", 260,
+                              " could not be opened: File name too long"},
+                    TNameCase{
+                        "DeviceNodeWithALatin1Byte", TReach::DeviceNode, "gps-\xE9", 0,
+                        " exists, but its name is not text in this system's character encoding"},
+                    TNameCase{"NothingAt260Bytes", TReach::Nothing, "gps", 260,
+                              ", named by SATWATCHER_COM4, does not exist"},
+                    TNameCase{"NothingAtALatin1Name", TReach::Nothing, "gps-\xE9", 0,
+                              ", named by SATWATCHER_COM4, does not exist"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TLocationCase {
   const char* given;
   const char* location;
-  qsizetype lockName;
 };
 
 class DeviceLocation : public testing::TestWithParam<TLocationCase> {};
 
 TEST_P(DeviceLocation, IsFoundAsQtSerialPortFindsIt) {
-  const QByteArray location = SystemLocation(GetParam().given);
-  EXPECT_EQ(location.toStdString(), GetParam().location);
-  EXPECT_EQ(LockFileNameBytes(location), GetParam().lockName);
+  EXPECT_EQ(SystemLocation(GetParam().given).toStdString(), GetParam().location);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DeviceLocation,
-    testing::Values(TLocationCase{"ttyUSB0", "/dev/ttyUSB0", 12},
-                    TLocationCase{"/dev/ttyS3", "/dev/ttyS3", 10},
-                    TLocationCase{"/dev/serial/by-id/x", "/dev/serial/by-id/x", 19},
-                    TLocationCase{"./gps", "./gps", 10}, TLocationCase{"../gps", "../gps", 11},
-                    TLocationCase{"/tmp/gps", "/tmp/gps", 13}));
+    testing::Values(TLocationCase{"ttyUSB0", "/dev/ttyUSB0"},
+                    TLocationCase{"/dev/ttyS3", "/dev/ttyS3"},
+                    TLocationCase{"/dev/serial/by-id/x", "/dev/serial/by-id/x"},
+                    TLocationCase{"./gps", "./gps"}, TLocationCase{"../gps", "../gps"},
+                    TLocationCase{"/tmp/gps", "/tmp/gps"}));
+
+// The receiver opens by each kind of name, where the table above finds it:
+// a bare name under /dev, a "./" or "../" name from the working folder.
+TEST(DeviceLocationOpened, ByEachKindOfName) {
+  TPty pty;
+  ASSERT_EQ(pty.Path().rfind("/dev/", 0), 0u);
+  QTemporaryDir dir;
+  const std::filesystem::path root = QFile::encodeName(dir.path()).toStdString();
+  std::filesystem::create_directory(root / "inner");
+  ASSERT_TRUE(PointLink((root / "gps").string(), pty.Path()));
+  struct TWorkingFolder {
+    std::filesystem::path old = std::filesystem::current_path();
+    ~TWorkingFolder() { std::filesystem::current_path(old); }
+  } workingFolder;
+
+  const std::pair<std::filesystem::path, std::string> names[] = {
+      {root, pty.Path().substr(5)}, {root, "./gps"}, {root / "inner", "../gps"}};
+  for (const auto& folderAndName : names) {
+    const std::string& name = folderAndName.second;
+    std::filesystem::current_path(folderAndName.first);
+    TEnvVar env("SATWATCHER_COM4", name);
+    TMSComm comm;
+    ASSERT_EQ(FailureOf([&] { SetUpPort(comm); }), "") << name;
+    ASSERT_TRUE(pty.Write(name));
+    std::string received;
+    ASSERT_TRUE(PumpUntil([&] {
+      received += ReadReceivedText(comm);
+      return received.size() >= name.size();
+    }));
+    EXPECT_EQ(received, name);
+  }
+}
 
 }  // namespace

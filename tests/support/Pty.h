@@ -51,8 +51,3 @@ class TPty {
   int slave_ = -1;
   std::string path_;
 };
-
-// Whether the lock file Qt Serial Port makes for a device it opens is there,
-// in any of the folders Qt puts it in ("LCK.." and the path, less /dev/, with
-// '/' as '_').
-bool QtLockFileExists(const std::string& device);

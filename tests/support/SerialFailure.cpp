@@ -1,10 +1,18 @@
 #include "SerialFailure.h"
 
+#include "Environment.h"
 #include "EventPump.h"
 #include "ReceiverPort.h"
-#include "TMSComm.h"
+#include "SerialControl.h"
 
-std::string ReadUntilFailure(TMSComm& comm) {
+std::string FailureToOpen(const std::string& device) {
+  TEnvVar named("SATWATCHER_COM4", device);
+  TSerialControl other;
+  other.SetCommPort(4);
+  return FailureOf([&] { other.SetPortOpen(VARIANT_TRUE); });
+}
+
+std::string ReadUntilFailure(TSerialControl& comm) {
   std::string failure;
   PumpUntil([&] {
     failure = FailureOf([&] { ReadReceivedText(comm); });

@@ -75,7 +75,7 @@ bool EndsInAPair(const std::string& text, int pairs) {
 // pairs; false when they never come.
 bool ReadPairs(TMSComm& comm, int pairs, std::string& text) {
   return PumpUntil([&] {
-    text += ReadReceivedText(comm).toStdString();
+    text += ReadReceivedText(comm);
     return EndsInAPair(text, pairs);
   });
 }
@@ -176,7 +176,7 @@ TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
   TMSComm comm;
   comm.SetCommPort(4);
   comm.SetInBufferSize(kLargestBuffer);
-  comm.SetSettings(QStringLiteral("600,n,8,1"));
+  comm.SetSettings("600,n,8,1");
   comm.SetPortOpen(VARIANT_TRUE);
 
   const std::string expected =
@@ -186,7 +186,7 @@ TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
       std::string(4096, 'M') + "\r\n" + std::string(904, 'M') + "\r\nno line end\r\n";
   std::string received;
   ASSERT_TRUE(PumpUntil([&] {
-    received += comm.ReceivedData().toStdString();
+    received += comm.ReceivedData();
     return received.size() >= expected.size();
   })) << received;
   EXPECT_EQ(received, expected);
@@ -228,7 +228,7 @@ TEST_P(SatwatcherSimEndlessReplay, StartsAndSendsWhatItReads) {
   const std::string& expected = GetParam().expected;
   std::string received;
   ASSERT_TRUE(PumpUntil([&] {
-    received += comm.ReceivedData().toStdString();
+    received += comm.ReceivedData();
     return received.size() >= expected.size();
   })) << received.size()
       << " bytes";

@@ -1,7 +1,7 @@
 // The real program ended from outside, as logging out of the desktop, a closing
 // terminal or Ctrl+C ends it: with a signal. It ends as "離開" ends it, also
-// with a report box open: exit status 0, its port closed, Qt's lock file gone
-// and the line no longer held for it alone.
+// with a report box open: exit status 0, its port closed, and the line no
+// longer held for it alone.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,11 @@
 #include <string>
 
 #include "EventPump.h"
-#include "FormFixture.h"
 #include "ProgramOnDisplay.h"
 #include "Programs.h"
 #include "Pty.h"
+#include "ReceiverSentences.h"
+#include "SerialFailure.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_P(EndSignal, EndsTheProgramAsLeavingDoes) {
   const TEndCase& c = GetParam();
   TPty pty;
   ASSERT_NO_FATAL_FAILURE(Start(QString::fromStdString(pty.Path())));
-  ASSERT_TRUE(QtLockFileExists(pty.Path())) << "the program did not lock its line";
+  ASSERT_NE(FailureToOpen(pty.Path()), "") << "another program could open the line";
   ASSERT_TRUE(pty.Exclusive()) << "the program did not hold its line";
 
   if (c.boxOpen) {
@@ -48,8 +49,9 @@ TEST_P(EndSignal, EndsTheProgramAsLeavingDoes) {
                                     << program.Boxes().join(QLatin1Char(' ')).toStdString();
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
   EXPECT_EQ(process.exitCode(), 0);
-  EXPECT_FALSE(QtLockFileExists(pty.Path())) << "the lock file stayed behind";
   EXPECT_FALSE(pty.Exclusive()) << "the line is still held";
+  // Last: a second opener's own close would clear the line's exclusive flag.
+  EXPECT_EQ(FailureToOpen(pty.Path()), "") << "another program cannot open the line";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,

@@ -12,8 +12,11 @@ struct TLineCheck {
   };
   TState State = TState::Up;
   int Error = 0;
+  // Bytes the line still holds for its reader, also after a hang-up.
+  int Waiting = 0;
 };
 
-// Looks at the open line `fd`: a hang-up, error or invalid descriptor that
-// poll() reports, or an EIO from asking the line how much it holds.
+// Looks at the open line `fd`, without reading from it: a hang-up, error or
+// invalid descriptor that poll() reports, or an EIO from asking the line how
+// much it holds.
 TLineCheck CheckLine(int fd);
