@@ -15,6 +15,7 @@
 #include "BoxWatcher.h"
 #include "Environment.h"
 #include "Pty.h"
+#include "ReceiverSentences.h"
 #include "Unit2.h"
 
 // gtest shows a QString as its text.
@@ -34,12 +35,6 @@ TWindowState Snapshot(const TForm2& form);
 
 inline const QColor kGreen(0, 128, 0);
 inline const QColor kRed(255, 0, 0);
-
-// A GGA and an RMC sentence as the receiver sends them each second.
-inline constexpr std::string_view kFixedGga =
-    "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n";
-inline constexpr std::string_view kValidRmc =
-    "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*5B\r\n";
 
 // The window on a working port: a pseudo-terminal named by SATWATCHER_COM4.
 // Boxes are watched from before the window is made.

@@ -2,7 +2,6 @@
 // text, font and alignment; tab order; the memo's wrap and scroll bars; how
 // the window is first shown.
 
-#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
@@ -13,6 +12,7 @@
 #include <QTextLayout>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 #include "EventPump.h"
 #include "FormFixture.h"
@@ -108,6 +108,9 @@ TEST_P(ControlTest, IsPlacedAndDressedAsStored) {
   EXPECT_EQ(control->font().pixelSize(), row.Face.Pixels);
   EXPECT_EQ(QFontInfo(control->font()).family(), QString::fromUtf8(row.Face.Resolved));
   EXPECT_EQ(ChineseFace(control->font()), QString::fromUtf8(row.Face.Chinese).toLower());
+  // The captions in the title face, and only they, are drawn without shaping.
+  const bool title = std::string_view(row.Face.Family) == kTitle.Family;
+  EXPECT_EQ((control->font().styleStrategy() & QFont::PreferNoShaping) != 0, title);
 
   if (auto* label = qobject_cast<QLabel*>(control)) {
     EXPECT_EQ(label->alignment(), row.Alignment);
@@ -312,18 +315,19 @@ TEST_F(FormFixture, MemoWrapsWordsAndHasBothScrollBars) {
   EXPECT_EQ(form->Memo1->document()->blockCount(), 1);
 }
 
-// The scripts that press buttons with xdotool (./run, tools/bench --memcheck)
-// take their places from the file the build writes from Unit2.ui.
-TEST(FormPlacesForScripts, AreTheCentresOfTheFormsButtons) {
-  QFile file(QStringLiteral(SATWATCHER_FORM_PLACES));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << SATWATCHER_FORM_PLACES;
-  const QString places = QString::fromUtf8(file.readAll());
-  for (const char* button : {"Button1", "Button2", "Button3"}) {
-    const QPoint centre = ButtonCentre(QString::fromLatin1(button));
-    EXPECT_TRUE(places.contains(
-        QStringLiteral("\n%1_CENTRE=\"%2 %3\"\n").arg(button).arg(centre.x()).arg(centre.y())))
-        << button << " at " << centre.x() << "," << centre.y() << " in:\n"
-        << places.toStdString();
+// The scripts that press buttons with xdotool (./run, tools/bench --memcheck,
+// atspi-check) and the tests on the real program click where the file the
+// build writes from Unit2.ui says: the centre of each button as Qt lays the
+// form out.
+using FormPlacesForScripts = FormFixture;
+
+TEST_F(FormPlacesForScripts, AreTheCentresOfTheFormsButtons) {
+  const QList<QPushButton*> buttons = form->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(buttons.size(), 3);
+  for (const QPushButton* button : buttons) {
+    const QPoint centre = button->geometry().center();
+    EXPECT_EQ(ButtonCentre(button->objectName()), centre)
+        << button->objectName().toStdString() << " at " << centre.x() << "," << centre.y();
   }
 }
 

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <typeinfo>
 
 namespace {
@@ -30,18 +32,14 @@ std::string Demangle(const char* name) {
 
 }  // namespace
 
-std::string WithFullStop(std::string message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  return message;
-}
-
 QString ApplicationTitle(const QString& programFile) {
-  QString name = QFileInfo(programFile).fileName();
-  const qsizetype stop = name.indexOf(QLatin1Char('.'));
-  if (stop >= 0) name.truncate(stop);
-  if (name.isEmpty()) return name;
-  const qsizetype first = name.front().isHighSurrogate() && name.size() > 1 ? 2 : 1;
-  return name.left(first) + name.mid(first).toLower();
+  const auto lower = [](std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))
+        .toLower()
+        .toStdU16String();
+  };
+  return QString::fromStdU16String(
+      ApplicationTitle(QFileInfo(programFile).fileName().toStdU16String(), lower));
 }
 
 QString ApplicationTitle() { return ApplicationTitle(QCoreApplication::applicationFilePath()); }

@@ -4,13 +4,14 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 
 #include "ErrorDisplay.h"
+#include "ErrorText.h"
 
 std::string ApplicationErrorText(const std::exception_ptr& failure, const void* throwSite) {
+  // The module is the file that holds the address, found by the dynamic
+  // linker; an address it knows nothing of is given as it is.
   std::string module;
   auto address = reinterpret_cast<std::uintptr_t>(throwSite);
   Dl_info info{};
@@ -18,14 +19,8 @@ std::string ApplicationErrorText(const std::exception_ptr& failure, const void* 
     module = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName().toStdString();
     address -= reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   }
-  char addressText[2 * sizeof(void*) + 1];
-  std::snprintf(addressText, sizeof addressText, "%0*" PRIXPTR, static_cast<int>(2 * sizeof(void*)),
-                address);
-
-  const std::string message = ExceptionMessage(failure);
-  const bool stop = !message.empty() && message.back() != '.';
-  return "Exception " + ExceptionClassName(failure) + " in module " + module + " at " +
-         addressText + ".\r\n" + message + (stop ? "." : "") + "\r\n";
+  return ApplicationErrorText(ExceptionClassName(failure), module, address,
+                              ExceptionMessage(failure));
 }
 
 void ShowApplicationError(const std::exception_ptr& failure, const void* throwSite) noexcept {

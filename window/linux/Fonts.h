@@ -3,13 +3,14 @@
 // The form's fonts on this platform: the faces that stand in for its Windows
 // faces, and its character heights in pixels.
 
+class QFont;
 class QLabel;
 class QWidget;
 
-// Character heights of the form's fonts, in pixels at 96 dpi: the window's
-// font and the labels' title font.
-inline constexpr int kWindowFontPixels = 11;
-inline constexpr int kTitleFontPixels = 16;
+// The character height in pixels of a font the form gives in points: its
+// size at 96 dpi, the screen the form was laid out on (8 pt gives 11 px,
+// 12 pt 16 px).
+int FormFontPixels(const QFont& font);
 
 // Maps the form's Windows font families to installed faces that show the
 // same characters and stay legible at the form's sizes, each to an ordered
@@ -18,9 +19,9 @@ inline constexpr int kTitleFontPixels = 16;
 // before the first window is made.
 void RegisterFontSubstitutions();
 
-// Gives `widget`'s font a character height of `pixels`. A form stores font
-// sizes in points only, while the form's fonts are given in pixels, which
-// stay the same whatever the screen's dpi setting.
+// Gives `widget`'s font a character height of `pixels`. The form's places
+// and sizes are pixels, and so must its fonts be, to fit them whatever the
+// screen's dpi setting; its file can store font sizes in points only.
 void SetFontPixels(QWidget& widget, int pixels);
 
 // Draws `widget`'s text character by character from its face's character

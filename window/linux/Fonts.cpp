@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 void RegisterFontSubstitutions() {
@@ -22,6 +23,13 @@ void RegisterFontSubstitutions() {
   QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                              {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK TC"),
                               QStringLiteral("AR PL UMing TW")});
+}
+
+int FormFontPixels(const QFont& font) {
+  if (font.pointSizeF() <= 0) return font.pixelSize();  // given in pixels already
+  constexpr double kFormDpi = 96;
+  constexpr double kPointsPerInch = 72;
+  return static_cast<int>(std::lround(font.pointSizeF() * kFormDpi / kPointsPerInch));
 }
 
 void SetFontPixels(QWidget& widget, int pixels) {

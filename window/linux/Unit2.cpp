@@ -2,8 +2,11 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
+#include <QList>
 #include <QPalette>
 #include <QTimer>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -11,6 +14,7 @@
 #include "ErrorDisplay.h"
 #include "Fonts.h"
 #include "LocalTimeStamp.h"
+#include "Readings.h"
 #include "ReceivedText.h"
 #include "ReceivedTextDecoder.h"
 #include "ReceiverPort.h"
@@ -37,17 +41,45 @@ void ShowReading(QLabel& reading, const QString& text) {
   ReportReadingChanged(reading, before);
 }
 
+// Writes a reading into the control that shows it: an edit box's text or a
+// label's caption.
+void Write(QWidget& control, const TReading& reading) {
+  const QString text = reading.OwnText ? OwnText(*reading.Text) : ReceivedText(*reading.Text);
+  if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
+    edit->setText(text);
+  } else if (auto* label = qobject_cast<QLabel*>(&control)) {
+    if (reading.Named) {
+      ShowReading(*label, text);
+    } else {
+      SetCaption(*label, text);
+    }
+  }
+}
+
+void SetTextColour(QWidget& control, const TColor& colour) {
+  QPalette palette = control.palette();
+  palette.setColor(QPalette::WindowText, QColor(colour.Red, colour.Green, colour.Blue));
+  control.setPalette(palette);
+}
+
 }  // namespace
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent), MSComm1(nullptr), Timer1(nullptr) {
   InstallFormAccessibility();
   setupUi(this);
-  SetFontPixels(*this, kWindowFontPixels);
-  QLabel* const titles[] = {Label1, Label2, Label4, Label6, Label8, Label10};
-  for (QLabel* title : titles) {
-    SetFontPixels(*title, kTitleFontPixels);
-    DrawWithoutShaping(*title);
+  // The form gives its fonts in points; each becomes the pixels it had on
+  // the form's screen. The title labels are those in the face the form gives
+  // besides the window's.
+  SetFontPixels(*this, FormFontPixels(font()));
+  QList<QLabel*> titles;
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    controls_.emplace(control->objectName().toStdString(), control);
+    if (!control->testAttribute(Qt::WA_SetFont)) continue;
+    SetFontPixels(*control, FormFontPixels(control->font()));
+    auto* label = qobject_cast<QLabel*>(control);
+    if (label != nullptr && label->font().family() != font().family()) titles.append(label);
   }
+  for (QLabel* title : titles) DrawWithoutShaping(*title);
   for (QLabel* label : findChildren<QLabel*>()) SetCaption(*label, label->text());
   for (QLabel* title : titles) FitCaptionInLabel(*title);
 
@@ -70,6 +102,14 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), MSComm1(nullptr), Timer1(null
 
 TForm2::~TForm2() = default;
 
+QWidget& TForm2::Control(std::string_view name) const {
+  const auto found = controls_.find(name);
+  if (found == controls_.end()) {
+    throw std::logic_error("The form has no control " + std::string(name));
+  }
+  return *found->second;
+}
+
 void TForm2::FormCreate() {
   // Polling goes off however the set-up ends, and before a failure of it is
   // shown, so no tick runs while that report is open.
@@ -81,25 +121,14 @@ void TForm2::FormCreate() {
 }
 
 void TForm2::Timer1Timer() {
-  const QByteArray received = ReadReceivedText(*MSComm1);
-  const std::string_view bytes(received.constData(), static_cast<std::size_t>(received.size()));
+  const std::string received = ReadReceivedText(*MSComm1);
+  const std::string_view bytes(received);
   Memo1->setPlainText(ReceivedText(bytes));
   if (bytes.empty()) return;
 
   const TDisplayUpdate update = DecodeReceivedText(bytes);
-  if (update.FixText) ShowReading(*Label11, OwnText(*update.FixText));
-  if (update.FixColor) {
-    QPalette palette = Label11->palette();
-    palette.setColor(QPalette::WindowText,
-                     QColor(update.FixColor->Red, update.FixColor->Green, update.FixColor->Blue));
-    Label11->setPalette(palette);
-  }
-  if (update.Satellites) ShowReading(*Label9, ReceivedText(*update.Satellites));
-  if (update.Latitude) Edit2->setText(ReceivedText(*update.Latitude));
-  if (update.Hemisphere) ShowReading(*Label7, OwnText(*update.Hemisphere));
-  if (update.Longitude) Edit1->setText(ReceivedText(*update.Longitude));
-  if (update.LocalTime) ShowReading(*Label5, ReceivedText(*update.LocalTime));
-  if (update.Remainder) SetCaption(*Label3, ReceivedText(*update.Remainder));
+  for (const TReading& reading : ReadingsOf(update)) Write(Control(reading.Control), reading);
+  if (update.FixColor) SetTextColour(Control(kFixColorControl), *update.FixColor);
   if (update.Error) throw EConvertError(*update.Error);
 }
 

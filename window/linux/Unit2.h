@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 
 #include "ui_Unit2.h"
 
@@ -32,4 +36,11 @@ class TForm2 : public QWidget, public Ui::TForm2 {
   void Button2Click();
   // "離開": closes the window, which ends the program.
   void Button3Click();
+
+ private:
+  // The control of the form named `name`, found in controls_.
+  QWidget& Control(std::string_view name) const;
+
+  // The form's controls by name, for the readings a tick writes.
+  std::map<std::string, QWidget*, std::less<>> controls_;
 };

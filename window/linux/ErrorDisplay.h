@@ -9,14 +9,12 @@
 #include <string>
 #include <utility>
 
-// The message as a box shows it: a full stop is appended when the message is
-// not empty and its last byte sorts after '.', so "x" gets one and "x.",
-// "x)" and "x!" do not.
-std::string WithFullStop(std::string message);
+#include "ErrorText.h"
 
-// The application's title from the program file: its name without folder,
-// cut at the first '.', the first character as it is and the rest in lower
-// case ("/usr/bin/SatWatcher.bin" gives "Satwatcher").
+// The application's title from the program file, by the rule of ErrorText.h
+// with Qt's lower case: its name without folder, cut at the first '.', the
+// first character as it is and the rest in lower case
+// ("/usr/bin/SatWatcher.bin" gives "Satwatcher").
 QString ApplicationTitle(const QString& programFile);
 
 // The title the error display uses, from the running program's file.

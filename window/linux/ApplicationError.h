@@ -10,10 +10,10 @@
 // address of its throw. Null when nothing was thrown yet.
 const void* LastThrowSite() noexcept;
 
-// The last-resort text for a failure while the window is being made:
-// "Exception %s in module %s at %p.\r\n%s%s\r\n" with the failure's class
-// name, the name of the module holding `throwSite`, the address relative to
-// that module's start, the message and its full stop.
+// The last-resort text for a failure while the window is being made (see
+// ErrorText.h): the failure's class name, the name of the module holding
+// `throwSite`, the address relative to that module's start, the message and
+// its full stop.
 std::string ApplicationErrorText(const std::exception_ptr& failure, const void* throwSite);
 
 // Shows that text, as plain text, in a box of its own ("Application Error",
