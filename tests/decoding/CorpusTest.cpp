@@ -53,6 +53,12 @@ std::string AfterFields(const std::string& line, int n) {
 
 int Number(const std::string& s, std::size_t at) { return std::stoi(s.substr(at, 2)); }
 
+#ifdef _WIN32
+// The Windows C runtime's names for the same two calendar calls.
+std::time_t timegm(std::tm* utc) { return _mkgmtime(utc); }
+void gmtime_r(const std::time_t* time, std::tm* utc) { gmtime_s(utc, time); }
+#endif
+
 // The local time of an RMC date ddmmyy and time hhmmss[.ss], worked out with
 // the C library's calendar rather than the decoder's.
 std::string ExpectedLocalTime(const std::string& date, const std::string& time) {

@@ -1,0 +1,285 @@
+#include "Win32SerialDevice.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+#include "OleException.h"
+#include "PortNames.h"
+
+namespace {
+
+// What the driver is asked to queue between polls. The control's own
+// buffer (InBufferSize) decides what is kept; this only has to outlast a
+// tick at the line's rate.
+constexpr DWORD kDriverQueue = 1024;
+
+HANDLE Handle(void* handle) { return static_cast<HANDLE>(handle); }
+
+std::wstring Widen(const std::string& text, UINT codePage) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+// The system's words for an error code, in the user's language.
+std::string SystemText(DWORD error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text;
+  if (length > 0 && buffer != nullptr) text = Utf8(std::wstring(buffer, length));
+  if (buffer != nullptr) ::LocalFree(buffer);
+  text = CleanFailureText(text);
+  if (text.empty()) text = "system error " + std::to_string(error);
+  return text;
+}
+
+// "COM4", "com12": a port by the bare name Windows gives it.
+bool BarePortName(const std::string& device) {
+  const auto letter = [&](std::size_t i, char lower) {
+    return (static_cast<unsigned char>(device[i]) | 0x20) == static_cast<unsigned char>(lower);
+  };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return device.size() > 3 && letter(0, 'c') && letter(1, 'o') && letter(2, 'm') &&
+         std::all_of(device.begin() + 3, device.end(), digit);
+}
+
+BYTE DcbParity(TLineSettings::TParity parity) {
+  switch (parity) {
+    case TLineSettings::TParity::None:
+      return NOPARITY;
+    case TLineSettings::TParity::Even:
+      return EVENPARITY;
+    case TLineSettings::TParity::Odd:
+      return ODDPARITY;
+    case TLineSettings::TParity::Mark:
+      return MARKPARITY;
+    case TLineSettings::TParity::Space:
+      return SPACEPARITY;
+  }
+  return NOPARITY;
+}
+
+BYTE DcbStopBits(TLineSettings::TStopBits stopBits) {
+  switch (stopBits) {
+    case TLineSettings::TStopBits::One:
+      return ONESTOPBIT;
+    case TLineSettings::TStopBits::OneAndHalf:
+      return ONE5STOPBITS;
+    case TLineSettings::TStopBits::Two:
+      return TWOSTOPBITS;
+  }
+  return ONESTOPBIT;
+}
+
+// Puts `settings` on the port: the line's framing, no flow control, every
+// byte passed on as it came. Returns 0, or the error SetCommState gave.
+DWORD Configure(HANDLE port, const TLineSettings& settings) {
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  if (!::GetCommState(port, &dcb)) return ::GetLastError();
+  dcb.BaudRate = static_cast<DWORD>(settings.Baud);
+  dcb.ByteSize = static_cast<BYTE>(settings.DataBits);
+  dcb.Parity = DcbParity(settings.Parity);
+  dcb.fParity = settings.Parity == TLineSettings::TParity::None ? FALSE : TRUE;
+  dcb.StopBits = DcbStopBits(settings.StopBits);
+  dcb.fBinary = TRUE;
+  dcb.fOutxCtsFlow = FALSE;
+  dcb.fOutxDsrFlow = FALSE;
+  dcb.fDsrSensitivity = FALSE;
+  dcb.fOutX = FALSE;
+  dcb.fInX = FALSE;
+  dcb.fErrorChar = FALSE;
+  dcb.fNull = FALSE;
+  // A line error must not stop the reads until someone clears it.
+  dcb.fAbortOnError = FALSE;
+  // The modem lines up, as a POSIX system leaves them after opening, for a
+  // receiver that takes its power or its go-ahead from them.
+  dcb.fDtrControl = DTR_CONTROL_ENABLE;
+  dcb.fRtsControl = RTS_CONTROL_ENABLE;
+  return ::SetCommState(port, &dcb) ? 0 : ::GetLastError();
+}
+
+// Why a port refused settings, after "refuses the settings ...".
+std::string DescribeRefusal(DWORD error) {
+  if (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+      error == ERROR_INVALID_FUNCTION) {
+    return "the device does not support them";
+  }
+  return SystemText(error);
+}
+
+// The device is not there. No question mark: the error display would put a
+// full stop after it.
+std::string DescribeMissing(const std::string& name, std::int16_t port) {
+  const std::string variable = PortVariable(port);
+  const char* named = std::getenv(variable.c_str());
+  if (named != nullptr && *named != '\0') {
+    return name + ", named by " + variable +
+           ", does not exist. Check that the receiver is plugged in";
+  }
+  return name +
+         " does not exist. If the receiver is on another device, name it in the environment "
+         "variable " +
+         variable + " (for example " + variable + "=COM7)";
+}
+
+}  // namespace
+
+TWin32SerialDevice::~TWin32SerialDevice() { Close(); }
+
+void TWin32SerialDevice::OnArrival(TArrival arrival) { arrival_ = std::move(arrival); }
+
+void TWin32SerialDevice::ForPort(std::int16_t port) { port_ = port; }
+
+std::string TWin32SerialDevice::CannotFrame(const TLineSettings& settings) const {
+  // A UART's one "more than one stop bit" setting is 1.5 bits around 5-bit
+  // characters and 2 bits around longer ones.
+  if (settings.DataBits == 5 && settings.StopBits == TLineSettings::TStopBits::Two) {
+    return "serial ports on this system frame 5 data bits with 1 or 1.5 stop bits only";
+  }
+  if (settings.DataBits != 5 && settings.StopBits == TLineSettings::TStopBits::OneAndHalf) {
+    return "serial ports on this system frame 1.5 stop bits only with 5 data bits";
+  }
+  return {};
+}
+
+std::string TWin32SerialDevice::NameForUser(const std::string& device) const {
+  return Utf8(Widen(device, CP_ACP));
+}
+
+std::wstring TWin32SerialDevice::SystemName(const std::string& device) {
+  const std::wstring name = Widen(device, CP_ACP);
+  return BarePortName(device) ? L"\\\\.\\" + name : name;
+}
+
+void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& settings) {
+  Close();
+  device_ = device;
+  const std::string name = NameForUser(device);
+  // Read only, and shared with no one: the receiver has one reader.
+  HANDLE port = ::CreateFileW(SystemName(device).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (port == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    switch (error) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+        throw EDeviceFailure(DescribeMissing(name, port_));
+      case ERROR_ACCESS_DENIED:
+      case ERROR_SHARING_VIOLATION:
+        throw EDeviceFailure(name +
+                             " is in use by another program, or you have no permission to use "
+                             "it (" +
+                             SystemText(error) + ")");
+      default:
+        throw EDeviceFailure(name + " could not be opened: " + SystemText(error));
+    }
+  }
+  const auto fail = [&](const std::string& why) {
+    ::CloseHandle(port);
+    throw EDeviceFailure(why);
+  };
+  // The driver's queue is a wish it may round or ignore.
+  ::SetupComm(port, kDriverQueue, kDriverQueue);
+  DCB probe{};
+  probe.DCBlength = sizeof probe;
+  if (!::GetCommState(port, &probe)) {
+    // A file or another device: it opens, but has no line to set.
+    fail(name + " could not be opened as a serial port: " + SystemText(::GetLastError()));
+  }
+  if (const DWORD error = Configure(port, settings); error != 0) {
+    fail(name + " refuses the settings " + settings.Text + " (" + DescribeRefusal(error) + ")");
+  }
+  // Reads return at once with what the driver holds, possibly nothing.
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  if (!::SetCommTimeouts(port, &timeouts)) {
+    fail(name + " could not be opened: " + SystemText(::GetLastError()));
+  }
+  handle_ = port;
+  loss_.reset();
+}
+
+void TWin32SerialDevice::Reopen(const TLineSettings& settings) {
+  // A port's name on Windows is the port's own: whatever answers to it now is
+  // the receiver's port.
+  Open(device_, settings);
+}
+
+void TWin32SerialDevice::Apply(const TLineSettings& settings, const TLineSettings& previous) {
+  if (handle_ == nullptr) return;
+  if (const DWORD error = Configure(Handle(handle_), settings); error != 0) {
+    Configure(Handle(handle_), previous);
+    throw EDeviceFailure(DescribeRefusal(error));
+  }
+}
+
+void TWin32SerialDevice::Collect() {
+  if (handle_ == nullptr || loss_) return;
+  DWORD errors = 0;
+  COMSTAT status{};
+  // The line's own state: this fails once the port has gone (unplugged, or
+  // its driver stopped). It also clears an overrun (CE_RXOVER, CE_OVERRUN):
+  // those bytes are gone, and reading goes on.
+  if (!::ClearCommError(Handle(handle_), &errors, &status)) {
+    LoseLine(::GetLastError());
+    return;
+  }
+  std::array<char, 4096> chunk;
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(Handle(handle_), chunk.data(), static_cast<DWORD>(chunk.size()), &got,
+                    nullptr)) {
+      const DWORD error = ::GetLastError();
+      // A line error may cut a read short; the port is still there if it
+      // still answers.
+      if (error == ERROR_OPERATION_ABORTED && ::ClearCommError(Handle(handle_), &errors, &status)) {
+        return;
+      }
+      LoseLine(error);
+      return;
+    }
+    if (got == 0) return;
+    if (arrival_) arrival_(std::string_view(chunk.data(), got));
+    if (got < chunk.size()) return;
+  }
+}
+
+void TWin32SerialDevice::Discard() {
+  if (handle_ != nullptr) ::PurgeComm(Handle(handle_), PURGE_RXCLEAR);
+}
+
+void TWin32SerialDevice::Close() {
+  if (handle_ == nullptr) return;
+  ::CloseHandle(Handle(handle_));
+  handle_ = nullptr;
+}
+
+std::optional<std::string> TWin32SerialDevice::Loss() const { return loss_; }
+
+std::string TWin32SerialDevice::NotReopened() const { return {}; }
+
+void TWin32SerialDevice::LoseLine(unsigned long error) {
+  loss_ = "the device failed: " + SystemText(error);
+}
+
+std::unique_ptr<TSerialDevice> MakeSerialDevice() { return std::make_unique<TWin32SerialDevice>(); }

@@ -1,0 +1,103 @@
+// The Settings text: what it is read as, and the words for one that is not
+// valid.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LineSettings.h"
+#include "OleException.h"
+#include "RowName.h"
+
+namespace {
+
+using TParity = TLineSettings::TParity;
+using TStopBits = TLineSettings::TStopBits;
+
+struct TValidRow {
+  std::string Given;
+  TLineSettings Read;
+};
+
+class ValidSettings : public testing::TestWithParam<TValidRow> {};
+
+TEST_P(ValidSettings, AreReadIntoTheirNormalForm) {
+  EXPECT_EQ(ParseSettings(GetParam().Given), GetParam().Read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValidSettings,
+    testing::Values(
+        TValidRow{"600,n,8,1", {600, TParity::None, 8, TStopBits::One, "600,n,8,1"}},
+        TValidRow{"9600,E,7,2", {9600, TParity::Even, 7, TStopBits::Two, "9600,e,7,2"}},
+        TValidRow{" 4800 , o , 6 , 1 ", {4800, TParity::Odd, 6, TStopBits::One, "4800,o,6,1"}},
+        TValidRow{"\t1200,M,8,1\t", {1200, TParity::Mark, 8, TStopBits::One, "1200,m,8,1"}},
+        TValidRow{"230400,s,8,2", {230400, TParity::Space, 8, TStopBits::Two, "230400,s,8,2"}},
+        TValidRow{"110,n,5,1.5", {110, TParity::None, 5, TStopBits::OneAndHalf, "110,n,5,1.5"}},
+        TValidRow{"+600,n,8,1", {600, TParity::None, 8, TStopBits::One, "600,n,8,1"}}),
+    [](const auto& info) { return RowName(info.index, info.param.Given); });
+
+struct TInvalidRow {
+  std::string Given;
+  std::string Message;
+};
+
+class InvalidSettings : public testing::TestWithParam<TInvalidRow> {};
+
+TEST_P(InvalidSettings, AreRefusedSayingWhatToGive) {
+  try {
+    ParseSettings(GetParam().Given);
+    FAIL() << "took \"" << GetParam().Given << "\"";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.what(), GetParam().Message);
+  }
+}
+
+constexpr const char* kRates =
+    "use one of 110, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InvalidSettings,
+    testing::Values(
+        TInvalidRow{"",
+                    "Invalid Settings \"\": give the baud rate, parity, data bits and stop "
+                    "bits separated by commas, as in \"600,n,8,1\""},
+        TInvalidRow{"600,n,8",
+                    "Invalid Settings \"600,n,8\": give the baud rate, parity, data "
+                    "bits and stop bits separated by commas, as in \"600,n,8,1\""},
+        TInvalidRow{"600,n,8,1,",
+                    "Invalid Settings \"600,n,8,1,\": give the baud rate, parity, "
+                    "data bits and stop bits separated by commas, as in "
+                    "\"600,n,8,1\""},
+        TInvalidRow{"601,n,8,1",
+                    std::string("Invalid baud rate \"601\" in Settings \"601,n,8,1\": ") + kRates},
+        TInvalidRow{"-600,n,8,1", std::string("Invalid baud rate \"-600\" in Settings "
+                                              "\"-600,n,8,1\": ") +
+                                      kRates},
+        TInvalidRow{" ,n,8,1",
+                    std::string("Invalid baud rate \"\" in Settings \" ,n,8,1\": ") + kRates},
+        TInvalidRow{
+            "600x,n,8,1",
+            std::string("Invalid baud rate \"600x\" in Settings \"600x,n,8,1\": ") + kRates},
+        TInvalidRow{"99999999999,n,8,1", std::string("Invalid baud rate \"99999999999\" in "
+                                                     "Settings \"99999999999,n,8,1\": ") +
+                                             kRates},
+        TInvalidRow{"600,none,8,1",
+                    "Invalid parity \"none\" in Settings \"600,none,8,1\": use n "
+                    "(none), e (even), o (odd), m (mark) or s (space)"},
+        TInvalidRow{"600,,8,1",
+                    "Invalid parity \"\" in Settings \"600,,8,1\": use n (none), e "
+                    "(even), o (odd), m (mark) or s (space)"},
+        TInvalidRow{"600,n,4,1",
+                    "Invalid data bits \"4\" in Settings \"600,n,4,1\": use 5, 6, 7 or 8"},
+        TInvalidRow{"600,n,9,1",
+                    "Invalid data bits \"9\" in Settings \"600,n,9,1\": use 5, 6, 7 or 8"},
+        TInvalidRow{"600,n,8,0",
+                    "Invalid stop bits \"0\" in Settings \"600,n,8,0\": use 1, 1.5 or 2"},
+        TInvalidRow{"600,n,8,1.0",
+                    "Invalid stop bits \"1.0\" in Settings \"600,n,8,1.0\": use 1, 1.5 or 2"},
+        TInvalidRow{"600,n,8,1.5",
+                    "Invalid Settings \"600,n,8,1.5\": 1.5 stop bits go only with 5 data bits"}),
+    [](const auto& info) { return RowName(info.index, info.param.Given); });
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The Win32 serial device where no receiver is needed: the names it opens,
+// what it can frame, and its words for a port that is not there, is taken,
+// or is no port.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "RowName.h"
+#include "ScopedVariable.h"
+#include "Win32SerialDevice.h"
+
+namespace {
+
+// What `open` throws as the device's words, failing the test when it throws
+// nothing.
+template <typename F>
+std::string FailureOf(F open) {
+  try {
+    open();
+  } catch (const EDeviceFailure& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "nothing was thrown";
+  return {};
+}
+
+// --- Names ------------------------------------------------------------------
+
+struct TNameRow {
+  std::string Device;
+  std::wstring System;
+};
+
+class SystemName : public testing::TestWithParam<TNameRow> {};
+
+TEST_P(SystemName, PrefixesOnlyABarePortName) {
+  EXPECT_EQ(TWin32SerialDevice::SystemName(GetParam().Device), GetParam().System);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SystemName,
+    testing::Values(TNameRow{"COM4", L"\\\\.\\COM4"}, TNameRow{"COM12", L"\\\\.\\COM12"},
+                    TNameRow{"com7", L"\\\\.\\com7"}, TNameRow{"\\\\.\\COM4", L"\\\\.\\COM4"},
+                    TNameRow{"COM", L"COM"}, TNameRow{"COM4:", L"COM4:"}, TNameRow{"COMX", L"COMX"},
+                    TNameRow{"LPT1", L"LPT1"}, TNameRow{"\\\\.\\GPS0", L"\\\\.\\GPS0"}),
+    [](const auto& info) { return RowName(info.index, info.param.Device); });
+
+TEST(NameForUser, IsTheNameInTheAnsiCodePageAsUtf8) {
+  const TWin32SerialDevice device;
+  EXPECT_EQ(device.NameForUser("COM4"), "COM4");
+  // The code pages a test run sets: Wine's default and Traditional Chinese.
+  if (::GetACP() == 1252) {
+    EXPECT_EQ(device.NameForUser("\\\\.\\GPS\xe9"), "\\\\.\\GPSé");
+  }
+  if (::GetACP() == 950) {
+    EXPECT_EQ(device.NameForUser("\\\\.\\\xa4\xa4"), "\\\\.\\中");
+  }
+}
+
+// --- Framing --------------------------------------------------------------------
+
+struct TFrameRow {
+  int DataBits;
+  TLineSettings::TStopBits StopBits;
+  bool Framed;
+};
+
+class Framing : public testing::TestWithParam<TFrameRow> {};
+
+TEST_P(Framing, OneAndAHalfStopBitsGoWithFiveDataBitsAndTwoWithMore) {
+  TLineSettings settings;
+  settings.DataBits = GetParam().DataBits;
+  settings.StopBits = GetParam().StopBits;
+  const std::string refusal = TWin32SerialDevice().CannotFrame(settings);
+  EXPECT_EQ(refusal.empty(), GetParam().Framed) << refusal;
+}
+
+using TStop = TLineSettings::TStopBits;
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Framing,
+    testing::Values(TFrameRow{5, TStop::One, true}, TFrameRow{5, TStop::OneAndHalf, true},
+                    TFrameRow{5, TStop::Two, false}, TFrameRow{6, TStop::Two, true},
+                    TFrameRow{8, TStop::One, true}, TFrameRow{8, TStop::Two, true},
+                    TFrameRow{8, TStop::OneAndHalf, false}),
+    [](const auto& info) { return RowName(info.index, ""); });
+
+// --- Opening ----------------------------------------------------------------------
+
+const TLineSettings k600 = ParseSettings("600,n,8,1");
+
+TEST(Open, APortThatIsNotThereSaysWhichVariableNamesAnother) {
+  TScopedVariable com4("SATWATCHER_COM4", std::nullopt);
+  TWin32SerialDevice device;
+  device.ForPort(4);
+  EXPECT_EQ(FailureOf([&] { device.Open("COM200", k600); }),
+            "COM200 does not exist. If the receiver is on another device, name it in the "
+            "environment variable SATWATCHER_COM4 (for example SATWATCHER_COM4=COM7)");
+
+  com4.Set("COM200");
+  EXPECT_EQ(FailureOf([&] { device.Open("COM200", k600); }),
+            "COM200, named by SATWATCHER_COM4, does not exist. Check that the receiver is "
+            "plugged in");
+  com4.Set("C:\\no such folder\\gps");
+  EXPECT_EQ(FailureOf([&] { device.Open("C:\\no such folder\\gps", k600); }),
+            "C:\\no such folder\\gps, named by SATWATCHER_COM4, does not exist. Check that the "
+            "receiver is plugged in");
+  EXPECT_FALSE(device.Loss());
+}
+
+// A file of its own in the temporary folder, removed at the end.
+class TTemporaryFile {
+ public:
+  TTemporaryFile() {
+    wchar_t folder[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, folder);
+    wchar_t path[MAX_PATH];
+    ::GetTempFileNameW(folder, L"gps", 0, path);
+    path_ = path;
+  }
+  ~TTemporaryFile() { ::DeleteFileW(path_.c_str()); }
+  TTemporaryFile(const TTemporaryFile&) = delete;
+  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+  const std::wstring& Path() const { return path_; }
+  // The path as the ANSI bytes a variable would hold.
+  std::string Bytes() const {
+    char bytes[MAX_PATH * 2];
+    const int length =
+        ::WideCharToMultiByte(CP_ACP, 0, path_.c_str(), -1, bytes, sizeof bytes, nullptr, nullptr);
+    return std::string(bytes, length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+  }
+
+ private:
+  std::wstring path_;
+};
+
+TEST(Open, AFileIsNoSerialPortAndIsNotKeptOpen) {
+  const TTemporaryFile file;
+  TWin32SerialDevice device;
+  device.ForPort(4);
+  const std::string why = FailureOf([&] { device.Open(file.Bytes(), k600); });
+  const std::string expected = file.Bytes() + " could not be opened as a serial port: ";
+  EXPECT_EQ(why.substr(0, expected.size()), expected);
+  EXPECT_GT(why.size(), expected.size()) << "the system's words follow";
+  EXPECT_NE(why.back(), '.');
+  EXPECT_TRUE(::DeleteFileW(file.Path().c_str())) << "the device let go of the file";
+}
+
+TEST(Open, ADeviceAnotherProgramHoldsIsInUse) {
+  const TTemporaryFile file;
+  const HANDLE held = ::CreateFileW(file.Path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  TWin32SerialDevice device;
+  device.ForPort(4);
+  const std::string why = FailureOf([&] { device.Open(file.Bytes(), k600); });
+  ::CloseHandle(held);
+  const std::string expected =
+      file.Bytes() + " is in use by another program, or you have no permission to use it (";
+  EXPECT_EQ(why.substr(0, expected.size()), expected);
+  EXPECT_EQ(why.back(), ')');
+}
+
+TEST(Device, ThatWasNeverOpenedHasNothingToHandOverOrClose) {
+  TWin32SerialDevice device;
+  bool arrived = false;
+  device.OnArrival([&](std::string_view) { arrived = true; });
+  device.Collect();
+  device.Discard();
+  device.Close();
+  EXPECT_FALSE(arrived);
+  EXPECT_FALSE(device.Loss());
+  EXPECT_EQ(device.NotReopened(), "") << "a port's name is its own: it is opened again";
+}
+
+}  // namespace

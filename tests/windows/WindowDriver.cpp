@@ -1,0 +1,605 @@
+// window_driver.exe: drives the real satwatcher.exe from outside, as a user
+// and the system would, for the end-to-end tests (end_to_end.py), under the
+// same Wine. It reads one command a line on its standard input and answers
+// each with one line of JSON on its standard output:
+//
+//   program FILE            names the program's file (satwatcher.exe unless
+//                           told): its message boxes are the ones looked for
+//   window MS               waits for the program's window
+//   texts                   every control's text, by its name in the form
+//   form                    the window as made: its place, size and state,
+//                           each control's class, place, size, text and
+//                           styles, and the tab order; beside what the form
+//                           Unit2.ui gives
+//   click NAME              presses a button (BM_CLICK, posted)
+//   tick MS                 waits for a tick that received something (the
+//                           memo shows text), then gives every control's text
+//   idle MS                 waits for a tick that received nothing (the memo
+//                           is empty)
+//   rect NAME               a control's place on the screen
+//   rect-of CLASS ID        the place of control ID in another program's
+//                           window of class CLASS
+//   redraw                  has the window paint what it has still to paint
+//   box MS                  waits for the program's message box: its title,
+//                           text and how many boxes the program shows
+//   boxes                   how many message boxes the program shows
+//   dismiss MS              presses the box's OK and waits for it to go
+//   close                   asks the window to close (WM_CLOSE)
+//   expect CP DSEP TSEP HEX what the window should show for received bytes
+//                           HEX: the decoder's readings, as the window writes
+//                           them with code page CP and the separators DSEP
+//                           and TSEP, the memo's text, the error box's text
+//                           and the fix colour
+//   launch CLASS MS SHOW PROGRAM [ARG]
+//                           starts a program as shown by SHOW (SW_...),
+//                           waits for its window of class CLASS to be shown
+//                           and painted (or minimised); how long that took in
+//                           milliseconds, and the process's ID
+//   memory ID               the process's working set and its peak, in bytes
+//   end ID MS               closes the process's windows, waits for it to end;
+//                           its exit code
+//   quit
+//
+// A failed command answers {"failure": "..."}.
+
+#include <windows.h>
+// These build on <windows.h>.
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "DisplayUpdate.h"
+#include "ErrorText.h"
+#include "Readings.h"
+#include "ReceivedTextDecoder.h"
+#include "Unit2Form.h"
+
+namespace {
+
+struct TFailure {
+  std::string What;
+};
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                        nullptr, nullptr);
+  return text;
+}
+
+std::wstring Wide(UINT codePage, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int size =
+      ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                        size);
+  return text;
+}
+
+// A JSON string of UTF-8 text.
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+std::string Quoted(std::wstring_view text) { return Quoted(Utf8(text)); }
+
+std::string Bytes(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  }
+  return bytes;
+}
+
+template <typename Found>
+auto WaitFor(int timeoutMs, Found found, int everyMs = 10) -> decltype(found()) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (auto result = found()) return result;
+    if (std::chrono::steady_clock::now() >= end) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+  }
+}
+
+class TDriver {
+ public:
+  std::string Run(const std::string& command, std::istringstream& args);
+
+ private:
+  HWND Window() {
+    HWND window = ::FindWindowW(kForm2Window.ClassName, kForm2Window.Caption);
+    if (window == nullptr || !::IsWindowVisible(window)) throw TFailure{"no window"};
+    return window;
+  }
+
+  const TFormControl& Control(std::string_view name) {
+    for (const TFormControl& control : kForm2Controls) {
+      if (Utf8(control.Name) == name) return control;
+    }
+    throw TFailure{"no control " + std::string(name)};
+  }
+
+  HWND ControlWindow(std::string_view name) {
+    HWND control = ::GetDlgItem(Window(), Control(name).Id);
+    if (control == nullptr) throw TFailure{"no window for " + std::string(name)};
+    return control;
+  }
+
+  // A window's text, asked for as any program would; a program too busy
+  // to answer for seconds is an answer too.
+  static std::wstring Text(HWND window) {
+    DWORD_PTR length = 0;
+    if (::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length) ==
+        0) {
+      throw TFailure{"the window does not answer"};
+    }
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (::SendMessageTimeoutW(window, WM_GETTEXT, text.size(),
+                              reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                              &copied) == 0) {
+      throw TFailure{"the window does not answer"};
+    }
+    text.resize(copied);
+    return text;
+  }
+
+  std::string Texts() {
+    HWND window = Window();
+    std::string out = "{";
+    for (const TFormControl& control : kForm2Controls) {
+      if (out.size() > 1) out += ", ";
+      out += Quoted(Utf8(control.Name)) + ": " + Quoted(Text(::GetDlgItem(window, control.Id)));
+    }
+    return out + "}";
+  }
+
+  // The file name of a process's program, in lower case.
+  static std::wstring ProgramOf(DWORD process) {
+    HANDLE handle = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (handle == nullptr) return {};
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    const BOOL found = ::QueryFullProcessImageNameW(handle, 0, path, &size);
+    ::CloseHandle(handle);
+    if (!found) return {};
+    std::wstring name(path, size);
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    ::CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return name;
+  }
+
+  // The program's message boxes: dialogs of its process that are shown.
+  std::vector<HWND> Boxes() {
+    struct TSearch {
+      std::wstring Program;
+      std::vector<HWND> Found;
+    } search{program_, {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto& search = *reinterpret_cast<TSearch*>(data);
+          wchar_t className[32] = {};
+          ::GetClassNameW(window, className, 32);
+          if (std::wstring_view(className) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+          DWORD process = 0;
+          ::GetWindowThreadProcessId(window, &process);
+          if (ProgramOf(process) == search.Program) search.Found.push_back(window);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+  }
+
+  // The box's message: its static control that holds text.
+  static std::wstring BoxText(HWND box) {
+    std::wstring message;
+    for (HWND child = ::GetWindow(box, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t className[32] = {};
+      ::GetClassNameW(child, className, 32);
+      if (std::wstring_view(className) != L"Static") continue;
+      const std::wstring text = Text(child);
+      if (!text.empty()) message = text;
+    }
+    return message;
+  }
+
+  std::string Expect(std::istringstream& args) {
+    UINT codePage = 0;
+    std::string dateSeparator, timeSeparator, hex;
+    args >> codePage >> dateSeparator >> timeSeparator >> hex;
+    const std::string received = Bytes(hex);
+    const TDisplayUpdate update = DecodeReceivedText(received);
+    std::string out = "{\"texts\": {";
+    bool first = true;
+    for (const TReading& reading : ReadingsOf(update)) {
+      std::wstring text = reading.OwnText ? Wide(CP_UTF8, *reading.Text)
+                                          : LineBreaks(Wide(codePage, *reading.Text));
+      if (update.LocalTime && reading.Text == &*update.LocalTime) {
+        std::wstring regional;
+        for (const wchar_t c : text) {
+          if (c == L'/') {
+            regional += Wide(CP_UTF8, dateSeparator);
+          } else if (c == L':') {
+            regional += Wide(CP_UTF8, timeSeparator);
+          } else {
+            regional += c;
+          }
+        }
+        text = regional;
+      }
+      if (!first) out += ", ";
+      first = false;
+      out += Quoted(reading.Control) + ": " + Quoted(text);
+    }
+    out += "}, \"memo\": " + Quoted(LineBreaks(Wide(codePage, received)));
+    // The error box's text: the failure's message as the program's own text.
+    out += ", \"error\": " +
+           (update.Error ? Quoted(Wide(CP_UTF8, WithFullStop(*update.Error))) : "null");
+    out += ", \"fix_color\": ";
+    if (update.FixColor) {
+      out += "[" + std::to_string(update.FixColor->Red) + ", " +
+             std::to_string(update.FixColor->Green) + ", " + std::to_string(update.FixColor->Blue) +
+             "]";
+    } else {
+      out += "null";
+    }
+    return out + "}";
+  }
+
+  // The controls break lines at CR LF only: a lone CR or LF of the received
+  // text is shown as one.
+  static std::wstring LineBreaks(std::wstring_view text) {
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') {
+        out += L"\r\n";
+        ++i;
+      } else if (text[i] == L'\r' || text[i] == L'\n') {
+        out += L"\r\n";
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  }
+
+  static std::string Place(int left, int top, int width, int height) {
+    return "\"left\": " + std::to_string(left) + ", \"top\": " + std::to_string(top) +
+           ", \"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height);
+  }
+
+  static const char* ClassOf(TControlClass kind) {
+    switch (kind) {
+      case TControlClass::Label:
+        return "Label";
+      case TControlClass::Edit:
+        return "Edit";
+      case TControlClass::Button:
+        return "Button";
+      case TControlClass::Memo:
+        return "Memo";
+    }
+    return "";
+  }
+
+  static std::string Flag(const char* name, bool on) {
+    return std::string(", \"") + name + "\": " + (on ? "true" : "false");
+  }
+
+  std::string Form() {
+    HWND window = Window();
+    RECT outer{};
+    ::GetWindowRect(window, &outer);
+    std::string made =
+        "{\"window\": {" +
+        Place(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top) +
+        ", \"caption\": " + Quoted(Text(window)) + Flag("zoomed", ::IsZoomed(window)) +
+        Flag("iconic", ::IsIconic(window)) + "}, \"controls\": {";
+    std::string given =
+        "{\"window\": {" +
+        Place(kForm2Window.Left, kForm2Window.Top, kForm2Window.Width, kForm2Window.Height) +
+        ", \"caption\": " + Quoted(std::wstring_view(kForm2Window.Caption)) + "}, \"controls\": {";
+    bool first = true;
+    for (const TFormControl& control : kForm2Controls) {
+      HWND child = ::GetDlgItem(window, control.Id);
+      if (child == nullptr) throw TFailure{"no window for " + Utf8(control.Name)};
+      RECT rect{};
+      ::GetWindowRect(child, &rect);
+      ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+      wchar_t className[32] = {};
+      ::GetClassNameW(child, className, 32);
+      const auto style = static_cast<DWORD>(::GetWindowLongPtrW(child, GWL_STYLE));
+      const std::string name = Quoted(Utf8(control.Name));
+      const std::string separator = first ? "" : ", ";
+      first = false;
+      made += separator + name + ": {\"class\": " + Quoted(std::wstring_view(className)) + ", " +
+              Place(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top) +
+              ", \"text\": " + Quoted(Text(child)) + Flag("visible", style & WS_VISIBLE) +
+              Flag("tab_stop", style & WS_TABSTOP) + Flag("multiline", style & ES_MULTILINE) +
+              Flag("horizontal_scroll_bar", style & WS_HSCROLL) +
+              Flag("vertical_scroll_bar", style & WS_VSCROLL) +
+              Flag("auto_horizontal_scroll", style & ES_AUTOHSCROLL) + "}";
+      given += separator + name + ": {\"class\": \"" + ClassOf(control.Class) + "\", " +
+               Place(control.Left, control.Top, control.Width, control.Height) +
+               ", \"caption\": " + Quoted(std::wstring_view(control.Caption)) +
+               ", \"tab_order\": " + std::to_string(control.TabOrder) +
+               Flag("auto_size", control.AutoSize) +
+               Flag("horizontal_scroll_bar", control.HorizontalScrollBar) +
+               Flag("vertical_scroll_bar", control.VerticalScrollBar) +
+               Flag("word_wrap", control.WordWrap) + "}";
+    }
+    // The order Tab takes through the controls, from the first that takes
+    // the focus round to it again.
+    std::string tabOrder;
+    HWND first_stop = ::GetNextDlgTabItem(window, nullptr, FALSE);
+    HWND stop = first_stop;
+    for (int i = 0; stop != nullptr && i < 64; ++i) {
+      if (!tabOrder.empty()) tabOrder += ", ";
+      const int id = ::GetDlgCtrlID(stop);
+      std::string name = "?";
+      for (const TFormControl& control : kForm2Controls) {
+        if (control.Id == id) name = Utf8(control.Name);
+      }
+      tabOrder += Quoted(name);
+      stop = ::GetNextDlgTabItem(window, stop, FALSE);
+      if (stop == first_stop) break;
+    }
+    return "{\"made\": " + made + "}, \"tab_order\": [" + tabOrder + "]}, \"form\": " + given +
+           "}}}";
+  }
+
+  // Whether a window and its controls have painted all there is to paint.
+  static bool Painted(HWND window) {
+    if (::GetUpdateRect(window, nullptr, FALSE)) return false;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (::IsWindowVisible(child) && ::GetUpdateRect(child, nullptr, FALSE)) return false;
+    }
+    return true;
+  }
+
+  std::string Launch(std::istringstream& args) {
+    std::string className, program, argument;
+    int timeoutMs = 0;
+    int show = SW_SHOWNORMAL;
+    args >> className >> timeoutMs >> show >> program;
+    std::getline(args >> std::ws, argument);
+    std::wstring commandLine = L"\"" + Wide(CP_UTF8, program) + L"\"";
+    if (!argument.empty()) commandLine += L" \"" + Wide(CP_UTF8, argument) + L"\"";
+    const std::wstring windowClass = Wide(CP_UTF8, className);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+    PROCESS_INFORMATION process{};
+    LARGE_INTEGER frequency, start, end;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+      throw TFailure{"cannot start " + program};
+    }
+    ::CloseHandle(process.hThread);
+    struct TSearch {
+      DWORD Process;
+      const std::wstring* Class;
+      HWND Found;
+    } search{process.dwProcessId, &windowClass, nullptr};
+    const bool shown = WaitFor(
+        timeoutMs,
+        [&] {
+          search.Found = nullptr;
+          ::EnumWindows(
+              [](HWND window, LPARAM data) -> BOOL {
+                auto& search = *reinterpret_cast<TSearch*>(data);
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(window, &owner);
+                wchar_t className[64] = {};
+                ::GetClassNameW(window, className, 64);
+                if (owner == search.Process && *search.Class == className &&
+                    ::IsWindowVisible(window)) {
+                  search.Found = window;
+                  return FALSE;
+                }
+                return TRUE;
+              },
+              reinterpret_cast<LPARAM>(&search));
+          // A minimised window paints nothing.
+          return search.Found != nullptr && (::IsIconic(search.Found) || Painted(search.Found));
+        },
+        1);
+    ::QueryPerformanceCounter(&end);
+    ::CloseHandle(process.hProcess);
+    if (!shown) throw TFailure{"no painted window of " + program};
+    const double ms = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                      static_cast<double>(frequency.QuadPart);
+    return "{\"ms\": " + std::to_string(ms) + ", \"id\": " + std::to_string(process.dwProcessId) +
+           "}";
+  }
+
+  std::wstring program_ = L"satwatcher.exe";
+};
+
+std::string TDriver::Run(const std::string& command, std::istringstream& args) {
+  int timeoutMs = 0;
+  if (command == "window") {
+    args >> timeoutMs;
+    const HWND window = WaitFor(timeoutMs, [] {
+      HWND found = ::FindWindowW(kForm2Window.ClassName, kForm2Window.Caption);
+      return found != nullptr && ::IsWindowVisible(found) ? found : nullptr;
+    });
+    if (window == nullptr) throw TFailure{"no window"};
+    return "{}";
+  }
+  if (command == "program") {
+    std::string name;
+    args >> name;
+    program_ = Wide(CP_UTF8, name);
+    ::CharLowerBuffW(program_.data(), static_cast<DWORD>(program_.size()));
+    return "{}";
+  }
+  if (command == "texts") return Texts();
+  if (command == "form") return Form();
+  if (command == "click") {
+    std::string name;
+    args >> name;
+    ::PostMessageW(ControlWindow(name), BM_CLICK, 0, 0);
+    return "{}";
+  }
+  if (command == "tick" || command == "idle") {
+    args >> timeoutMs;
+    HWND memo = ControlWindow("Memo1");
+    const bool wantText = command == "tick";
+    if (!WaitFor(timeoutMs, [&] { return Text(memo).empty() != wantText; })) {
+      throw TFailure{wantText ? "no tick received anything" : "no tick received nothing"};
+    }
+    return Texts();
+  }
+  if (command == "rect" || command == "rect-of") {
+    HWND control = nullptr;
+    if (command == "rect") {
+      std::string name;
+      args >> name;
+      control = ControlWindow(name);
+    } else {
+      std::string className;
+      int id = 0;
+      args >> className >> id;
+      HWND window = ::FindWindowW(Wide(CP_UTF8, className).c_str(), nullptr);
+      if (window != nullptr) control = ::GetDlgItem(window, id);
+      if (control == nullptr)
+        throw TFailure{"no control " + std::to_string(id) + " in a " + className};
+    }
+    RECT rect{};
+    ::GetClientRect(control, &rect);
+    ::MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return "{\"left\": " + std::to_string(rect.left) + ", \"top\": " + std::to_string(rect.top) +
+           ", \"right\": " + std::to_string(rect.right) +
+           ", \"bottom\": " + std::to_string(rect.bottom) + "}";
+  }
+  if (command == "box") {
+    args >> timeoutMs;
+    const auto boxes = WaitFor(timeoutMs, [&] {
+      auto found = Boxes();
+      return found.empty() ? std::optional<std::vector<HWND>>() : std::optional(found);
+    });
+    if (!boxes) throw TFailure{"no message box"};
+    HWND box = boxes->front();
+    wchar_t title[256] = {};
+    ::GetWindowTextW(box, title, 256);
+    return "{\"title\": " + Quoted(std::wstring_view(title)) +
+           ", \"text\": " + Quoted(BoxText(box)) + ", \"count\": " + std::to_string(boxes->size()) +
+           "}";
+  }
+  if (command == "boxes") return "{\"count\": " + std::to_string(Boxes().size()) + "}";
+  if (command == "dismiss") {
+    args >> timeoutMs;
+    const auto boxes = Boxes();
+    if (boxes.empty()) throw TFailure{"no message box"};
+    ::PostMessageW(boxes.front(), WM_COMMAND, IDOK, 0);
+    if (!WaitFor(timeoutMs, [&] { return !::IsWindow(boxes.front()); })) {
+      throw TFailure{"the box stays"};
+    }
+    return "{}";
+  }
+  if (command == "redraw") {
+    // Whatever of the window is still to be painted, painted now.
+    ::RedrawWindow(Window(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return "{}";
+  }
+  if (command == "close") {
+    ::PostMessageW(Window(), WM_CLOSE, 0, 0);
+    return "{}";
+  }
+  if (command == "expect") return Expect(args);
+  if (command == "launch") return Launch(args);
+  if (command == "memory") {
+    DWORD process = 0;
+    args >> process;
+    HANDLE handle =
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, process);
+    if (handle == nullptr) throw TFailure{"no process " + std::to_string(process)};
+    PROCESS_MEMORY_COUNTERS counters{};
+    const BOOL got = ::K32GetProcessMemoryInfo(handle, &counters, sizeof counters);
+    ::CloseHandle(handle);
+    if (!got) throw TFailure{"no memory figures"};
+    return "{\"working_set\": " + std::to_string(counters.WorkingSetSize) +
+           ", \"peak_working_set\": " + std::to_string(counters.PeakWorkingSetSize) + "}";
+  }
+  if (command == "end") {
+    DWORD process = 0;
+    args >> process >> timeoutMs;
+    HANDLE handle = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (handle == nullptr) throw TFailure{"no process " + std::to_string(process)};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          DWORD owner = 0;
+          ::GetWindowThreadProcessId(window, &owner);
+          if (owner == static_cast<DWORD>(data) && ::IsWindowVisible(window)) {
+            ::PostMessageW(window, WM_CLOSE, 0, 0);
+          }
+          return TRUE;
+        },
+        static_cast<LPARAM>(process));
+    const DWORD waited = ::WaitForSingleObject(handle, static_cast<DWORD>(timeoutMs));
+    DWORD code = 0;
+    ::GetExitCodeProcess(handle, &code);
+    ::CloseHandle(handle);
+    if (waited != WAIT_OBJECT_0) throw TFailure{"the process does not end"};
+    return "{\"exit_code\": " + std::to_string(code) + "}";
+  }
+  throw TFailure{"unknown command " + command};
+}
+
+}  // namespace
+
+int main() {
+  TDriver driver;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream args(line);
+    std::string command;
+    args >> command;
+    if (command.empty()) continue;
+    if (command == "quit") break;
+    std::string answer;
+    try {
+      answer = driver.Run(command, args);
+    } catch (const TFailure& failure) {
+      answer = "{\"failure\": " + Quoted(failure.What) + "}";
+    } catch (const std::exception& e) {
+      answer = "{\"failure\": " + Quoted(std::string(e.what())) + "}";
+    }
+    std::cout << answer << std::endl;
+  }
+  return 0;
+}

@@ -1,0 +1,681 @@
+#!/usr/bin/env python3
+"""The real satwatcher.exe under Wine, end to end.
+
+The program reads COM4, which the Wine prefix maps to a pseudo-terminal: the
+receiver is either the Linux simulator (satwatcher-sim) or this suite itself
+writing exact bytes. window_driver.exe, a Win32 program under the same Wine,
+presses the buttons and reads the controls and message boxes as the system
+would; screenshots of the virtual X server show what was drawn.
+
+    end_to_end.py --program EXE --decode EXE --driver EXE --bare-window EXE
+                  --zip ZIP --sim SIM --work DIR GROUP [GROUP...] --run RUN...
+
+RUN... is tools/wine/run with its --prefix (the build's
+CMAKE_CROSSCOMPILING_EMULATOR), last. A GROUP is one of the TestCase
+classes below; CTest runs each group as one test, in a Wine session of the
+build (tools/wine/run --start).
+"""
+
+import argparse
+import contextlib
+import json
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import tty
+import unittest
+import zipfile
+
+ARGS = None
+
+# The labels that name the readings, in the form's Ming face.
+CAPTIONS = ["Label1", "Label2", "Label4", "Label6", "Label8", "Label10"]
+
+# The regional settings of a fresh prefix (en-US), put back after a case
+# changes them.
+US_REGIONAL = {"sShortDate": "M/d/yyyy", "sDate": "/", "sTimeFormat": "h:mm:ss tt", "sTime": ":"}
+INTERNATIONAL = r"HKCU\Control Panel\International"
+
+GGA_FIX = b"$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n"
+RMC = b"$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*5B\r\n"
+GGA_NO_FIX = b"$GPGGA,,,,,,0,00,,,M,,M,,*66\r\n"
+RMC_BAD_DATE = b"$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*5B\r\n"
+
+# Received batches, each read by one tick: every control must then show what
+# the decoder makes of the batch, written as the window writes it.
+BATCHES = {
+    "fix, north and east": GGA_FIX + RMC,
+    "no fix": GGA_NO_FIX + RMC,
+    "differential fix": b"$GPGGA,033000.00,2503.1,N,12134.5,E,2,11,1.0,50.0,M,15.0,M,,*52\r\n" + RMC,
+    "south and west": b"\r\n$GPRMC,033000.00,A,3351.9,S,07040.2,W,0.0,0.0,120524,,,A*5B\r\n",
+    "lower-case hemispheres": b"\r\n$GPRMC,033000.00,A,2503.1,n,12134.5,w,0.0,0.0,120524,,,A*5B\r\n",
+    "RMC before GGA": RMC + GGA_FIX,
+    "a third sentence": GGA_FIX + RMC + GGA_FIX,
+    "the year turns in local time": GGA_FIX
+    + b"$GPRMC,200000,A,2503.1,N,12134.5,E,0.0,0.0,311224,,,A*5B\r\n",
+    "other talkers": b"$GNGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*4F\r\n"
+    b"$GNRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*45\r\n",
+    "starts mid-sentence": b"0.0,M,15.0,M,,*51\r\n" + GGA_FIX + RMC,
+    "lone carriage returns": b"$GPGGA,,,,,,1,08,\r$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*5B\r",
+    "eight-bit bytes": b"$GPGGA,,,,,,1,\xff\xfe,\r\n",
+    "a date that is no date": GGA_FIX + RMC_BAD_DATE,
+}
+
+
+def fail(message):
+    raise AssertionError(message)
+
+
+def wait_until(what, timeout, found):
+    end = time.monotonic() + timeout
+    while True:
+        result = found()
+        if result:
+            return result
+        if time.monotonic() > end:
+            fail(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class Session:
+    """The build's Wine session: the prefix, its display, and how to run a
+    Windows program or a Wine tool in it."""
+
+    def __init__(self):
+        self.run = ARGS.run
+        self.prefix = self.run[self.run.index("--prefix") + 1]
+        assignments = subprocess.run(self.run + ["--env"], check=True, capture_output=True,
+                                     text=True).stdout
+        self.env = dict(os.environ)
+        for line in assignments.splitlines():
+            name, _, value = line.partition("=")
+            self.env[name] = " ".join(shlex.split(value))
+        self.display = self.env.get("DISPLAY")
+
+    def start(self, program, *args, env=None, **popen):
+        full_env = dict(self.env)
+        full_env.update(env or {})
+        return subprocess.Popen(self.run + [program, *args], env=full_env, **popen)
+
+    def reg(self, *args):
+        subprocess.run(self.run + ["reg", *args], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env=self.env)
+
+    def set_regional(self, values):
+        for name, value in values.items():
+            self.reg("add", INTERNATIONAL, "/v", name, "/d", value, "/f")
+
+    def map_port(self, name, device):
+        """Maps COM<n> to a device, as Wine reads it at each open."""
+        link = os.path.join(self.prefix, "dosdevices", name.lower())
+        temporary = link + ".new"
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(temporary)
+        os.symlink(device, temporary)
+        os.replace(temporary, link)
+
+    def unmap_port(self, name):
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(os.path.join(self.prefix, "dosdevices", name.lower()))
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True)
+        return path
+
+
+class Receiver:
+    """A pseudo-terminal of our own, its far end the receiver's port: the
+    bytes written here are what the program reads."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        tty.setraw(self.slave)
+        self.path = os.ttyname(self.slave)
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def close(self):
+        os.close(self.master)
+        os.close(self.slave)
+
+
+class Simulator:
+    """satwatcher-sim on a new pseudo-terminal."""
+
+    def __init__(self):
+        if not os.access(ARGS.sim, os.X_OK):
+            fail(f"no simulator at {ARGS.sim}: build the Linux one first "
+                 "(cmake --build --preset dev), or name it with -DSATWATCHER_SIM=PATH")
+        self.process = subprocess.Popen([ARGS.sim], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        self.path = self.process.stdout.readline().decode().strip()
+        if not self.path.startswith("/dev/"):
+            fail(f"satwatcher-sim gave no device: {self.path!r}")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            self.process.wait(10)
+        self.process.stdout.close()
+
+
+class Driver:
+    """window_driver.exe: one command, one JSON answer."""
+
+    def __init__(self, session):
+        self.process = session.start(ARGS.driver, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+    def __call__(self, *command):
+        line = " ".join(str(part) for part in command) + "\n"
+        self.process.stdin.write(line.encode())
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().decode("utf-8")
+        if not answer:
+            fail(f"the driver ended at {line.strip()!r}")
+        result = json.loads(answer)
+        if "failure" in result:
+            fail(f"{command[0]}: {result['failure']}")
+        return result
+
+    def close(self):
+        with contextlib.suppress(OSError):
+            self.process.stdin.write(b"quit\n")
+            self.process.stdin.close()
+        self.process.wait(30)
+
+
+class Program:
+    """satwatcher.exe running under Wine, as the user started it."""
+
+    def __init__(self, session, driver, program=None, env=None):
+        self.driver = driver
+        program = program or ARGS.program
+        driver("program", os.path.basename(program))
+        self.process = session.start(program, env=env)
+        driver("window", 30000)
+
+    def exit_code(self, timeout=30):
+        return self.process.wait(timeout)
+
+    def end(self):
+        if self.process.poll() is None:
+            with contextlib.suppress(AssertionError):
+                while self.driver("boxes")["count"]:
+                    self.driver("dismiss", 5000)
+                self.driver("close")
+            try:
+                self.process.wait(15)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def expect(driver, batch, code_page=1252, date_separator="/", time_separator=":"):
+    return driver("expect", code_page, date_separator, time_separator, batch.hex())
+
+
+class Screenshot:
+    """A screenshot of the display once the window is drawn, read a region
+    at a time."""
+
+    def __init__(self, session, driver, name):
+        if driver is not None:
+            driver("redraw")
+        self.path = os.path.join(ARGS.work, name + ".png")
+        # Wine hands what a window drew to the X server a little later: the
+        # picture is taken once two in a row are the same.
+        previous = None
+        end = time.monotonic() + 10
+        while True:
+            session.screenshot(self.path)
+            with open(self.path, "rb") as shot:
+                picture = shot.read()
+            if picture == previous or time.monotonic() > end:
+                break
+            previous = picture
+            time.sleep(0.2)
+
+    def pixels(self, rect):
+        """The region's rows of (r, g, b)."""
+        width, height = rect["right"] - rect["left"], rect["bottom"] - rect["top"]
+        data = subprocess.run(
+            ["convert", self.path, "-crop", f"{width}x{height}+{rect['left']}+{rect['top']}",
+             "+repage", "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+        if len(data) != width * height * 3:
+            fail(f"{rect} is not inside the screenshot {self.path}")
+        return [[tuple(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+                for y in range(height)]
+
+
+def ink(rows):
+    """Pixels darker than the background, as a set of (x, y)."""
+    return {(x, y) for y, row in enumerate(rows) for x, (r, g, b) in enumerate(row)
+            if 0.299 * r + 0.587 * g + 0.114 * b < 140}
+
+
+def row_shapes(rows):
+    """How many different shapes the rows of ink take. An empty box drawn for
+    a character the face lacks is a frame: a top and a bottom row, and the
+    same two sides in every row between, so a caption of boxes has a handful
+    of shapes; real Chinese characters, stroke over stroke, have dozens."""
+    marks = ink(rows)
+    shapes = {frozenset(x for x, y in marks if y == row) for row in range(len(rows))}
+    shapes.discard(frozenset())
+    return len(shapes)
+
+
+def colour_counts(rows):
+    green = red = 0
+    for row in rows:
+        for r, g, b in row:
+            if g > r + 50 and g > b + 50:
+                green += 1
+            if r > g + 100 and r > b + 100:
+                red += 1
+    return green, red
+
+
+class WineCase(unittest.TestCase):
+    """A case with the session, a driver, and COM4 played by a receiver."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session()
+        cls.driver = Driver(cls.session)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.close()
+
+    def setUp(self):
+        self.programs = []
+        self.receiver = Receiver()
+        self.session.map_port("COM4", self.receiver.path)
+
+    def tearDown(self):
+        for program in self.programs:
+            program.end()
+        self.session.unmap_port("COM4")
+        self.receiver.close()
+
+    def try_driver(self, *command):
+        """The driver's answer, or None where it fails."""
+        try:
+            return self.driver(*command)
+        except AssertionError:
+            return None
+
+    def start(self, **kwargs):
+        program = Program(self.session, self.driver, **kwargs)
+        self.programs.append(program)
+        return program
+
+    def receive(self, batch):
+        """The batch sent while polling is off, then "接收" pressed: the
+        window's texts after the tick that read it."""
+        self.receiver.send(batch)
+        self.driver("click", "Button1")
+        return self.driver("tick", 5000)
+
+    def stop_after_idle_tick(self):
+        """Polling off, once a tick has read nothing: the memo is empty.
+        "接收" first, for a program that is not polling yet; a running
+        interval goes on as it was."""
+        self.driver("click", "Button1")
+        self.driver("idle", 5000)
+        self.driver("click", "Button2")
+        # The click is handled before the next tick: nothing more is read.
+        time.sleep(0.2)
+        self.assertEqual(self.driver("texts")["Memo1"], "")
+
+
+class ProgramFile(unittest.TestCase):
+    """satwatcher.exe and satwatcher-decode.exe as files: they run on a
+    Windows that has nothing but its own DLLs."""
+
+    # Windows' own DLLs the programs may import; MinGW's runtime DLLs
+    # (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll) are not.
+    SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll",
+                   "advapi32.dll", "ole32.dll", "oleaut32.dll", "oleacc.dll", "shell32.dll",
+                   "shcore.dll", "uxtheme.dll", "imm32.dll", "version.dll", "ntdll.dll"}
+
+    def objdump(self, program):
+        return subprocess.run(["x86_64-w64-mingw32-objdump", "-p", program], check=True,
+                              capture_output=True, text=True).stdout
+
+    def test_imports_only_dlls_windows_ships(self):
+        for program in (ARGS.program, ARGS.decode):
+            with self.subTest(program=os.path.basename(program)):
+                dlls = {name.lower() for name in
+                        re.findall(r"DLL Name: (\S+)", self.objdump(program))}
+                self.assertIn("kernel32.dll", dlls)
+                self.assertLessEqual(dlls, self.SYSTEM_DLLS, f"imports {sorted(dlls)}")
+
+    def test_window_program_has_no_console(self):
+        # Subsystem 2: Windows GUI; 3 would open a console beside the window.
+        subsystems = {os.path.basename(p): re.search(r"Subsystem\s+0*(\d+)", self.objdump(p))[1]
+                      for p in (ARGS.program, ARGS.decode)}
+        self.assertEqual(subsystems, {"satwatcher.exe": "2", "satwatcher-decode.exe": "3"})
+
+
+class Form(WineCase):
+    """The window as the form Unit2.ui gives it, at 96 dots per inch."""
+
+    # The Win32 class each kind of control is made of.
+    CLASSES = {"Label": "static", "Edit": "edit", "Button": "button", "Memo": "edit"}
+
+    def test_made_as_the_form_gives(self):
+        self.start()
+        form = self.driver("form")
+        made, given = form["made"], form["form"]
+        place = ("left", "top", "width", "height")
+        self.assertEqual({key: made["window"][key] for key in place + ("caption",)},
+                         given["window"])
+        self.assertFalse(made["window"]["zoomed"] or made["window"]["iconic"])
+        self.assertEqual(made["controls"].keys(), given["controls"].keys())
+        for name, control in given["controls"].items():
+            with self.subTest(control=name):
+                shown = made["controls"][name]
+                self.assertEqual(shown["class"].lower(), self.CLASSES[control["class"]])
+                # A label that fits itself to its text keeps only its place.
+                compared = place[:2] if control["auto_size"] else place
+                self.assertEqual({key: shown[key] for key in compared},
+                                 {key: control[key] for key in compared})
+                # Before the first tick every control shows its caption.
+                self.assertEqual(shown["text"], control["caption"])
+                self.assertTrue(shown["visible"])
+                self.assertEqual(shown["tab_stop"], control["tab_order"] >= 0)
+        stops = sorted((c["tab_order"], name) for name, c in given["controls"].items()
+                       if c["tab_order"] >= 0)
+        self.assertEqual(made["tab_order"], [name for _, name in stops])
+        memo, memo_given = made["controls"]["Memo1"], given["controls"]["Memo1"]
+        self.assertEqual((memo["horizontal_scroll_bar"], memo["vertical_scroll_bar"]),
+                         (memo_given["horizontal_scroll_bar"], memo_given["vertical_scroll_bar"]))
+        self.assertTrue(memo_given["horizontal_scroll_bar"] and memo_given["vertical_scroll_bar"])
+        # Word wrap: lines break at the memo's edge rather than scroll.
+        self.assertTrue(memo["multiline"])
+        self.assertEqual(memo["auto_horizontal_scroll"], not memo_given["word_wrap"])
+
+    def test_shown_as_started(self):
+        for show, state in ((3, "zoomed"), (7, "iconic"), (1, None)):  # SW_SHOW...
+            with self.subTest(state=state):
+                started = self.driver("launch", "TForm2", 30000, show, ARGS.program)
+                try:
+                    window = self.driver("form")["made"]["window"]
+                    self.assertEqual(window["zoomed"], state == "zoomed")
+                    self.assertEqual(window["iconic"], state == "iconic")
+                finally:
+                    self.assertEqual(self.driver("end", started["id"], 15000)["exit_code"], 0)
+
+
+class Readings(WineCase):
+    """Each reading as the decoder makes it, for a table of batches, one
+    program run reading them one tick each."""
+
+    def test_every_reading_matches_the_decoder(self):
+        self.start()
+        for name, batch in BATCHES.items():
+            with self.subTest(batch=name):
+                while self.driver("boxes")["count"]:
+                    self.driver("dismiss", 5000)
+                self.stop_after_idle_tick()
+                shown = self.driver("texts")
+                wanted = expect(self.driver, batch)
+                after = self.receive(batch)
+                # "接收" empties the longitude and latitude; an absent field
+                # leaves its control as it was.
+                shown.update(Edit1="", Edit2="")
+                shown.update(wanted["texts"])
+                shown["Memo1"] = wanted["memo"]
+                self.assertEqual(after, shown)
+                if wanted["error"] is not None:
+                    self.assertEqual(self.driver("box", 5000)["text"], wanted["error"])
+
+    def test_received_bytes_in_the_ansi_code_page(self):
+        # Traditional Chinese Windows: code page 950, Big5. "定位" in Big5
+        # after the GGA, shown in the memo as the system decodes it.
+        batch = GGA_FIX + b"\xa9\x77\xa6\xec\r\n"
+        # Wine takes the code page from the C library's locale variables;
+        # LANG alone names no locale here (none is installed), LC_ALL does.
+        self.start(env={"LC_ALL": "zh_TW.UTF-8"})
+        self.stop_after_idle_tick()
+        wanted = expect(self.driver, batch, code_page=950)
+        self.assertIn("定位", wanted["memo"])
+        after = self.receive(batch)
+        self.assertEqual(after["Memo1"], wanted["memo"])
+        for control, text in wanted["texts"].items():
+            self.assertEqual(after[control], text, control)
+
+
+class Window(WineCase):
+    """What the window draws and how it answers its buttons and boxes."""
+
+    def test_chinese_drawn_in_a_real_face(self):
+        self.start()
+        shot = Screenshot(self.session, self.driver, "captions")
+        for control in CAPTIONS + ["Button1", "Button2", "Button3"]:
+            with self.subTest(control=control):
+                shapes = row_shapes(shot.pixels(self.driver("rect", control)))
+                self.assertGreaterEqual(shapes, 8, f"{control}: empty boxes? see {shot.path}")
+
+    def test_empty_boxes_are_told_from_characters(self):
+        # What the check above tells apart: the same kind of caption in a face
+        # that lacks the characters (empty boxes) and in one that has them.
+        shapes = {}
+        for face in ("DejaVu Sans", "Noto Sans CJK TC"):
+            bare = self.session.start(ARGS.bare_window, face)
+            try:
+                rect = wait_until("the bare window", 30, lambda: self.try_driver("rect-of", "BareWindow", 100))
+                shot = Screenshot(self.session, None, "bare-" + face.replace(" ", "-"))
+                shapes[face] = row_shapes(shot.pixels(rect))
+            finally:
+                bare.kill()
+                bare.wait()
+        self.assertLess(shapes["DejaVu Sans"], 8, shapes)
+        self.assertGreaterEqual(shapes["Noto Sans CJK TC"], 8, shapes)
+
+    def test_fix_colour_drawn(self):
+        self.start()
+        self.stop_after_idle_tick()
+        for batch, colour in ((GGA_FIX + RMC, "green"), (GGA_NO_FIX + RMC, "red")):
+            with self.subTest(colour=colour):
+                self.receive(batch)
+                self.driver("click", "Button2")
+                shot = Screenshot(self.session, self.driver, "fix-" + colour)
+                green, red = colour_counts(shot.pixels(self.driver("rect", "Label11")))
+                if colour == "green":
+                    self.assertGreater(green, 20, shot.path)
+                    self.assertEqual(red, 0, shot.path)
+                else:
+                    self.assertGreater(red, 20, shot.path)
+                    self.assertEqual(green, 0, shot.path)
+                self.stop_after_idle_tick()
+
+    def test_bad_date_box_and_ticks_under_it(self):
+        self.start()
+        self.stop_after_idle_tick()
+        self.receive(GGA_FIX + RMC_BAD_DATE)
+        box = self.driver("box", 5000)
+        self.assertEqual(box["text"], "'2023/02/29 03:30:00' is not a valid date and time.")
+        self.assertEqual(box["title"], "satwatcher")
+        # Ticks go on under the open box: one that reads nothing empties the
+        # memo, and a good batch is shown...
+        self.driver("idle", 5000)
+        self.receiver.send(GGA_NO_FIX + RMC)
+        after = self.driver("tick", 5000)
+        self.assertEqual(after["Label11"], expect(self.driver, GGA_NO_FIX + RMC)["texts"]["Label11"])
+        # ...and a failing one shows no second box while the first is open.
+        self.driver("idle", 5000)
+        self.receiver.send(GGA_FIX + RMC_BAD_DATE)
+        self.driver("tick", 5000)
+        self.driver("idle", 5000)
+        self.assertEqual(self.driver("boxes")["count"], 1)
+        # Dismissed, the next failure opens a box again.
+        self.driver("dismiss", 5000)
+        self.receiver.send(GGA_FIX + RMC_BAD_DATE)
+        self.assertEqual(self.driver("box", 5000)["count"], 1)
+
+    def test_box_title_from_the_program_file_name(self):
+        renamed = os.path.join(ARGS.work, "GPS.Viewer.EXE")
+        shutil.copyfile(ARGS.program, renamed)
+        self.start(program=renamed)
+        self.receiver.send(GGA_FIX + RMC_BAD_DATE)
+        self.driver("click", "Button1")
+        self.assertEqual(self.driver("box", 5000)["title"], "Gps")
+
+    def test_stop_buffers_and_receive_reads_it(self):
+        self.start()
+        self.stop_after_idle_tick()
+        before = self.driver("texts")
+        # Stopped: the port stays open and keeps what arrives, unread.
+        self.receiver.send(GGA_FIX)
+        time.sleep(1.5)
+        self.assertEqual(self.driver("texts"), before)
+        self.receiver.send(RMC)
+        self.driver("click", "Button1")
+        after = self.driver("tick", 5000)
+        self.assertEqual(after["Memo1"], expect(self.driver, GGA_FIX + RMC)["memo"])
+        self.assertEqual(after["Label5"], expect(self.driver, GGA_FIX + RMC)["texts"]["Label5"])
+
+    def test_leave_ends_with_exit_code_0(self):
+        program = self.start()
+        self.driver("click", "Button3")
+        self.assertEqual(program.exit_code(), 0)
+
+    def test_close_ends_with_exit_code_0(self):
+        program = self.start()
+        self.driver("close")
+        self.assertEqual(program.exit_code(), 0)
+
+
+class Port(WineCase):
+    """The receiver going away and coming back, and a port named otherwise."""
+
+    def test_simulator_ends_then_a_new_one_is_mapped(self):
+        simulator = Simulator()
+        self.session.map_port("COM4", simulator.path)
+        try:
+            self.start()
+            self.driver("click", "Button1")
+            # Receiving: a tick has read a whole GGA sentence.
+            wait_until("a fix state", 10,
+                       lambda: self.driver("texts")["Label11"] != "Label11")
+            simulator.stop()
+            box = self.driver("box", 5000)
+            self.assertRegex(box["text"], r"^Lost the receiver on port 4 \(COM4\): .+\. "
+                                          r"It is opened again by itself when it comes back\.$")
+            # Away: later ticks fail silently under the open box.
+            time.sleep(2)
+            self.assertEqual(self.driver("boxes")["count"], 1)
+            last = self.driver("texts")
+            simulator = Simulator()
+            self.session.map_port("COM4", simulator.path)
+            self.driver("dismiss", 5000)
+            # Back: the port opened again by itself, and what the new
+            # receiver sends is shown (its clock has moved on), with no box.
+            wait_until("the new receiver's text", 10,
+                       lambda: self.driver("texts")["Memo1"] not in ("", last["Memo1"]))
+            self.assertEqual(self.driver("boxes")["count"], 0)
+        finally:
+            simulator.stop()
+
+    def test_another_port_by_name(self):
+        self.session.unmap_port("COM4")
+        self.session.map_port("COM7", self.receiver.path)
+        try:
+            self.start(env={"SATWATCHER_COM4": "COM7"})
+            self.stop_after_idle_tick()
+            after = self.receive(GGA_FIX + RMC)
+            self.assertEqual(after["Memo1"], expect(self.driver, GGA_FIX + RMC)["memo"])
+        finally:
+            self.session.unmap_port("COM7")
+
+
+class Regional(WineCase):
+    """The local time written with the user's date and time separators."""
+
+    def test_user_separators(self):
+        self.session.set_regional({"sShortDate": "yyyy-MM-dd", "sDate": "-",
+                                   "sTimeFormat": "HH.mm.ss", "sTime": "."})
+        try:
+            self.start()
+            self.stop_after_idle_tick()
+            after = self.receive(GGA_FIX + RMC)
+            self.assertEqual(after["Label5"], "2024-05-12 11.30.00")
+            self.assertEqual(
+                after["Label5"], expect(self.driver, GGA_FIX + RMC, 1252, "-", ".")["texts"]["Label5"])
+        finally:
+            self.session.set_regional(US_REGIONAL)
+
+
+class Package(WineCase):
+    """The zip as a Windows user gets it: the two programs and two texts in
+    one folder, and the programs run from where it was unpacked."""
+
+    def unpack(self):
+        folder = os.path.splitext(os.path.basename(ARGS.zip))[0]
+        target = os.path.join(ARGS.work, "unpacked")
+        shutil.rmtree(target, ignore_errors=True)
+        with zipfile.ZipFile(ARGS.zip) as archive:
+            names = sorted(archive.namelist())
+            archive.extractall(target)
+        return folder, names, os.path.join(target, folder)
+
+    def test_holds_the_programs_and_texts(self):
+        folder, names, unpacked = self.unpack()
+        self.assertRegex(folder, r"^satwatcher-\d+\.\d+\.\d+-windows-x64$")
+        self.assertEqual(names, [folder + "/"] + [f"{folder}/{name}" for name in (
+            "LICENSE.txt", "README.txt", "satwatcher-decode.exe", "satwatcher.exe")])
+        for text in ("LICENSE.txt", "README.txt"):
+            with self.subTest(text=text), open(os.path.join(unpacked, text), "rb") as file:
+                content = file.read()
+                # Windows line ends throughout, for Notepad.
+                self.assertNotIn(b"\n", content.replace(b"\r\n", b""))
+        with open(os.path.join(unpacked, "README.txt"), encoding="utf-8-sig") as file:
+            readme = file.read()
+        for words in ("satwatcher.exe", "COM4", "SATWATCHER_COM4=COM7", "接收", "停止接收", "離開"):
+            self.assertIn(words, readme)
+        with open(os.path.join(unpacked, "LICENSE.txt"), "rb") as file:
+            licence = file.read().replace(b"\r\n", b"\n")
+        with open(os.path.join(os.path.dirname(__file__), "..", "..", "LICENSE"), "rb") as file:
+            self.assertEqual(licence, file.read())
+
+    def test_unpacked_programs_run(self):
+        _, _, unpacked = self.unpack()
+        program = self.start(program=os.path.join(unpacked, "satwatcher.exe"))
+        self.stop_after_idle_tick()
+        after = self.receive(GGA_FIX + RMC)
+        self.assertEqual(after["Label11"], expect(self.driver, GGA_FIX + RMC)["texts"]["Label11"])
+        self.driver("close")
+        self.assertEqual(program.exit_code(), 0)
+        decode = self.session.start(os.path.join(unpacked, "satwatcher-decode.exe"),
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        readings = json.loads(decode.communicate(GGA_FIX + RMC, timeout=30)[0])
+        self.assertEqual(decode.returncode, 0)
+        self.assertEqual(readings["FixText"], "已定位")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for option in ("program", "decode", "driver", "bare-window", "zip", "sim", "work"):
+        parser.add_argument("--" + option, required=True)
+    parser.add_argument("groups", nargs="+")
+    parser.add_argument("--run", nargs=argparse.REMAINDER, required=True)
+    ARGS = parser.parse_args()
+    os.makedirs(ARGS.work, exist_ok=True)
+    suite = unittest.TestSuite(
+        unittest.defaultTestLoader.loadTestsFromName(group, sys.modules[__name__])
+        for group in ARGS.groups)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,484 @@
+#include "Unit2.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <oleacc.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <stdexcept>
+#include <utility>
+
+#include "ErrorDisplay.h"
+#include "Fonts.h"
+#include "LocalTimeStamp.h"
+#include "Readings.h"
+#include "ReceivedTextDecoder.h"
+#include "ReceiverPort.h"
+#include "Unit2Form.h"
+#include "WideText.h"
+
+namespace {
+
+constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT kPollIntervalMs = 1000;
+constexpr UINT kFormDpi = 96;
+
+[[noreturn]] void ThrowSystemError(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + SystemErrorText(::GetLastError()));
+}
+
+// A place or size of the form, in pixels at the screen's dpi.
+int Scaled(int pixels, UINT dpi) {
+  return ::MulDiv(pixels, static_cast<int>(dpi), static_cast<int>(kFormDpi));
+}
+
+// The screen's pixels per inch where `window` is. Windows before 10 say it
+// for the whole screen only.
+UINT DpiOf(HWND window) {
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const TGetDpiForWindow getDpiForWindow = [] {
+    TGetDpiForWindow function = nullptr;
+    const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+    static_assert(sizeof function == sizeof found);
+    std::memcpy(&function, &found, sizeof function);
+    return function;
+  }();
+  if (getDpiForWindow != nullptr) {
+    if (const UINT dpi = getDpiForWindow(window); dpi != 0) return dpi;
+  }
+  const HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : kFormDpi;
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// The order the controls are made in, which is their z-order. The dialog
+// keys move the focus in z-order, so the controls that take it come in the
+// form's tab order. A screen reader names an edit after the label just before
+// it in z-order, so each label naming such a control comes just before it.
+// The other controls come first, in the form's order.
+std::vector<const TFormControl*> CreationOrder() {
+  std::vector<const TFormControl*> focusable;
+  std::vector<const TFormControl*> order;
+  const auto namesFocusable = [](const TFormControl& label) {
+    return label.Buddy != nullptr &&
+           std::any_of(std::begin(kForm2Controls), std::end(kForm2Controls),
+                       [&](const TFormControl& other) {
+                         return other.TabOrder >= 0 && std::wcscmp(other.Name, label.Buddy) == 0;
+                       });
+  };
+  for (const TFormControl& control : kForm2Controls) {
+    if (control.TabOrder >= 0) {
+      focusable.push_back(&control);
+    } else if (!namesFocusable(control)) {
+      order.push_back(&control);
+    }
+  }
+  std::stable_sort(
+      focusable.begin(), focusable.end(),
+      [](const TFormControl* a, const TFormControl* b) { return a->TabOrder < b->TabOrder; });
+  for (const TFormControl* control : focusable) {
+    for (const TFormControl& label : kForm2Controls) {
+      if (label.Buddy != nullptr && std::wcscmp(label.Buddy, control->Name) == 0) {
+        order.push_back(&label);
+      }
+    }
+    order.push_back(control);
+  }
+  return order;
+}
+
+// The system's control class and styles for a control of the form.
+struct TWindowKind {
+  const wchar_t* ClassName;
+  DWORD Style;
+  DWORD ExStyle;
+};
+
+TWindowKind KindOf(const TFormControl& control) {
+  const DWORD child = WS_CHILD | WS_VISIBLE;
+  switch (control.Class) {
+    case TControlClass::Label: {
+      // A label breaks lines only where its text does, and shows '&' as it is.
+      DWORD align = SS_LEFTNOWORDWRAP;
+      if (control.Alignment == TAlignment::Center) align = SS_CENTER;
+      if (control.Alignment == TAlignment::Right) align = SS_RIGHT;
+      return {L"STATIC", child | SS_NOPREFIX | align, 0};
+    }
+    case TControlClass::Edit:
+      return {L"EDIT", child | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case TControlClass::Button:
+      return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, 0};
+    case TControlClass::Memo: {
+      DWORD style = child | WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
+      // Without ES_AUTOHSCROLL the memo wraps its lines at its right edge. An
+      // edit made with WS_HSCROLL scrolls sideways instead of wrapping, so a
+      // wrapping memo gets its horizontal bar after it is made (ShowMemoBars).
+      if (!control.WordWrap) style |= ES_AUTOHSCROLL;
+      if (control.HorizontalScrollBar && !control.WordWrap) style |= WS_HSCROLL;
+      if (control.VerticalScrollBar) style |= WS_VSCROLL;
+      return {L"EDIT", style, WS_EX_CLIENTEDGE};
+    }
+  }
+  return {L"STATIC", child, 0};
+}
+
+// A wrapping memo's horizontal scroll bar, which the form shows all the
+// time: there, with nothing to scroll.
+void ShowMemoBars(const TFormControl& control, HWND window) {
+  if (control.Class != TControlClass::Memo || !control.HorizontalScrollBar || !control.WordWrap) {
+    return;
+  }
+  ::ShowScrollBar(window, SB_HORZ, TRUE);
+  ::EnableScrollBar(window, SB_HORZ, ESB_DISABLE_BOTH);
+}
+
+// The memo takes the dialog keys as the form's memo does: Enter breaks a
+// line, Tab moves on to the next control. A multiline edit asks for every
+// key, Tab included, which would keep the focus in it for good.
+LRESULT CALLBACK MemoKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                          UINT_PTR subclass, DWORD_PTR) {
+  if (message == WM_GETDLGCODE) {
+    LRESULT code = ::DefSubclassProc(window, message, wParam, lParam);
+    code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
+      code |= DLGC_WANTMESSAGE;
+    }
+    return code;
+  }
+  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(window, MemoKeys, subclass);
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+// The form's font for a control: its own, or the window's.
+const TFormFont& FontOfControl(const TFormControl& control) {
+  return control.Font.Family != nullptr ? control.Font : kForm2Window.Font;
+}
+
+void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = static_cast<HICON>(
+      ::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                   ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR | LR_SHARED));
+  windowClass.hIconSm = static_cast<HICON>(
+      ::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                   ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
+  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+  windowClass.lpszClassName = kForm2Window.ClassName;
+  if (::RegisterClassExW(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    ThrowSystemError("The window's class could not be registered");
+  }
+}
+
+}  // namespace
+
+TForm2::TForm2(HINSTANCE instance) {
+  RegisterFormClass(instance, WindowProcedure);
+  // Made hidden at its stored place; shown by Show once FormCreate has run.
+  if (::CreateWindowExW(0, kForm2Window.ClassName, kForm2Window.Caption, WS_OVERLAPPEDWINDOW,
+                        kForm2Window.Left, kForm2Window.Top, kForm2Window.Width,
+                        kForm2Window.Height, nullptr, nullptr, instance, this) == nullptr) {
+    ThrowSystemError("The window could not be made");
+  }
+  try {
+    dpi_ = DpiOf(Handle);
+    if (dpi_ != kFormDpi) {
+      ::SetWindowPos(Handle, nullptr, 0, 0, Scaled(kForm2Window.Width, dpi_),
+                     Scaled(kForm2Window.Height, dpi_), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    MakeControls(instance);
+    NameWithoutCaption();
+    fixColorControl_ = ControlNamed(OwnText(kFixColorControl));
+    Place();
+    // Enabled as stored; no tick can run before FormCreate switches it off,
+    // since no message is handled until then.
+    Timer1On();
+  } catch (...) {
+    // Messages to a window that was never made go to the system alone.
+    ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
+    ::DestroyWindow(Handle);
+    throw;
+  }
+  made_ = true;
+  Dispatch(Handle, [this] { FormCreate(); });
+}
+
+TForm2::~TForm2() {
+  if (Handle != nullptr) {
+    made_ = false;
+    ::DestroyWindow(Handle);
+  }
+}
+
+void TForm2::MakeControls(HINSTANCE instance) {
+  for (const TFormControl* control : CreationOrder()) {
+    const TWindowKind kind = KindOf(*control);
+    // Each is placed at the screen's dpi by Place.
+    const HWND window = ::CreateWindowExW(
+        kind.ExStyle, kind.ClassName, control->Caption, kind.Style, 0, 0, 0, 0, Handle,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(control->Id)), instance, nullptr);
+    if (window == nullptr) ThrowSystemError("A control of the window could not be made");
+    ShowMemoBars(*control, window);
+    if (control->Class == TControlClass::Memo) ::SetWindowSubclass(window, MemoKeys, 0, 0);
+    ControlNamed(control->Name) = window;
+    placed_.push_back({control, window});
+  }
+}
+
+// A screen reader names a control from the label before it; a control that
+// no caption names takes the name and description the form gives it.
+void TForm2::NameWithoutCaption() {
+  IAccPropServices* names = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&names)))) {
+    return;  // the window works without
+  }
+  for (const TPlaced& control : placed_) {
+    if (control.Form->AccessibleName != nullptr) {
+      names->SetHwndPropStr(control.Window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                            PROPID_ACC_NAME, control.Form->AccessibleName);
+    }
+    if (control.Form->AccessibleDescription != nullptr) {
+      names->SetHwndPropStr(control.Window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                            PROPID_ACC_DESCRIPTION, control.Form->AccessibleDescription);
+    }
+  }
+  names->Release();
+}
+
+HWND& TForm2::ControlNamed(std::wstring_view name) {
+  static constexpr std::pair<std::wstring_view, HWND TForm2::*> kControls[]{
+      {L"Label1", &TForm2::Label1},   {L"Label2", &TForm2::Label2},
+      {L"Label3", &TForm2::Label3},   {L"Label4", &TForm2::Label4},
+      {L"Label5", &TForm2::Label5},   {L"Label6", &TForm2::Label6},
+      {L"Label7", &TForm2::Label7},   {L"Label8", &TForm2::Label8},
+      {L"Label9", &TForm2::Label9},   {L"Label10", &TForm2::Label10},
+      {L"Label11", &TForm2::Label11}, {L"Edit1", &TForm2::Edit1},
+      {L"Edit2", &TForm2::Edit2},     {L"Button1", &TForm2::Button1},
+      {L"Button2", &TForm2::Button2}, {L"Button3", &TForm2::Button3},
+      {L"Memo1", &TForm2::Memo1},
+  };
+  for (const auto& [controlName, member] : kControls) {
+    if (controlName == name) return this->*member;
+  }
+  throw std::logic_error("The form has a control TForm2 does not know: " +
+                         Utf8Text(std::wstring(name)));
+}
+
+const TForm2::TPlaced* TForm2::PlacedOf(HWND window) const {
+  for (const TPlaced& control : placed_) {
+    if (control.Window == window) return &control;
+  }
+  return nullptr;
+}
+
+// Places and sizes the controls and gives them their fonts, at the screen's
+// dpi.
+void TForm2::Place() {
+  for (const TPlaced& control : placed_) {
+    const TFormControl& form = *control.Form;
+    ::MoveWindow(control.Window, Scaled(form.Left, dpi_), Scaled(form.Top, dpi_),
+                 Scaled(form.Width, dpi_), Scaled(form.Height, dpi_), FALSE);
+    ApplyFont(control);
+  }
+  ::InvalidateRect(Handle, nullptr, TRUE);
+}
+
+// Gives a control the font of its form's family, in the face that draws the
+// text it shows, at the screen's dpi; then a label its place for that face:
+// an autoSize label fits its text, a fixed one centres a line that is better
+// off centred.
+void TForm2::ApplyFont(const TPlaced& control) {
+  const TFormFont& formFont = FontOfControl(*control.Form);
+  const std::wstring text = WindowText(control.Window);
+  const HFONT font = FontOf(FaceFor(formFont.Family, text), FontPixels(formFont.PointSize, dpi_));
+  if (reinterpret_cast<HFONT>(::SendMessageW(control.Window, WM_GETFONT, 0, 0)) != font) {
+    ::SendMessageW(control.Window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  if (control.Form->Class != TControlClass::Label) return;
+
+  const HDC dc = ::GetDC(control.Window);
+  const HGDIOBJ previous = ::SelectObject(dc, font);
+  if (control.Form->AutoSize) {
+    // An empty label keeps the height of a line.
+    const std::wstring measured = text.empty() ? L" " : text;
+    RECT bounds{};
+    ::DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &bounds,
+                DT_CALCRECT | DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX);
+    ::SetWindowPos(control.Window, nullptr, 0, 0, bounds.right - bounds.left,
+                   bounds.bottom - bounds.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    const LONG_PTR style = ::GetWindowLongPtrW(control.Window, GWL_STYLE);
+    const LONG_PTR wanted = CentredFitsBetter(dc, text, Scaled(control.Form->Height, dpi_))
+                                ? style | SS_CENTERIMAGE
+                                : style & ~static_cast<LONG_PTR>(SS_CENTERIMAGE);
+    if (wanted != style) {
+      ::SetWindowLongPtrW(control.Window, GWL_STYLE, wanted);
+      ::InvalidateRect(control.Window, nullptr, TRUE);
+    }
+  }
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(control.Window, dc);
+}
+
+// Shows `text` in a control: its font first, for the face that draws it.
+void TForm2::ShowText(HWND control, const std::wstring& text) {
+  ::SetWindowTextW(control, text.c_str());
+  if (const TPlaced* placed = PlacedOf(control)) ApplyFont(*placed);
+}
+
+void TForm2::Show(int showCommand) {
+  ::ShowWindow(Handle, showCommand);
+  ::UpdateWindow(Handle);
+}
+
+void TForm2::Timer1On() {
+  if (::SetTimer(Handle, kTimer1, kPollIntervalMs, nullptr) == 0) {
+    ThrowSystemError("Not enough timers available");
+  }
+  timer1Enabled_ = true;
+}
+
+void TForm2::Timer1Off() {
+  ::KillTimer(Handle, kTimer1);
+  timer1Enabled_ = false;
+}
+
+void TForm2::FormCreate() {
+  // Polling goes off however the set-up ends, and before a failure of it is
+  // shown, so no tick runs while that report is open.
+  struct TPollingOff {
+    TForm2& Form;
+    ~TPollingOff() { Form.Timer1Off(); }
+  } pollingOff{*this};
+  SetUpPort(MSComm1);
+}
+
+void TForm2::Timer1Timer() {
+  const std::string received = ReadReceivedText(MSComm1);
+  ShowText(Memo1, ReceivedText(received));
+  if (received.empty()) return;
+
+  const TDisplayUpdate update = DecodeReceivedText(received);
+  if (update.FixColor) {
+    // Before the fix text, which a label draws as soon as it has it.
+    fixColor_ = RGB(update.FixColor->Red, update.FixColor->Green, update.FixColor->Blue);
+    ::InvalidateRect(fixColorControl_, nullptr, TRUE);
+  }
+  for (const TReading& reading : ReadingsOf(update)) {
+    std::wstring text = reading.OwnText ? OwnText(*reading.Text) : ReceivedText(*reading.Text);
+    if (update.LocalTime && reading.Text == &*update.LocalTime) text = RegionalTimeText(text);
+    ShowText(ControlNamed(OwnText(reading.Control)), text);
+  }
+  if (update.Error) throw EConvertError(*update.Error);
+}
+
+void TForm2::Button1Click() {
+  ShowText(Edit1, L"");
+  ShowText(Edit2, L"");
+  if (!timer1Enabled_) Timer1On();  // a running interval is not restarted
+}
+
+void TForm2::Button2Click() { Timer1Off(); }
+
+void TForm2::Button3Click() { ::SendMessageW(Handle, WM_CLOSE, 0, 0); }
+
+LRESULT CALLBACK TForm2::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<TForm2*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->Handle = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<TForm2*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (form == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+  return form->Message(message, wParam, lParam);
+}
+
+LRESULT TForm2::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      const auto from = reinterpret_cast<HWND>(lParam);
+      if (from == nullptr) break;
+      if (HIWORD(wParam) == BN_CLICKED) {
+        if (from == Button1) Dispatch(Handle, [this] { Button1Click(); });
+        if (from == Button2) Dispatch(Handle, [this] { Button2Click(); });
+        if (from == Button3) Dispatch(Handle, [this] { Button3Click(); });
+        return 0;
+      }
+      if (HIWORD(wParam) == EN_CHANGE) {
+        // Typed text may need another face.
+        if (const TPlaced* placed = PlacedOf(from)) ApplyFont(*placed);
+        return 0;
+      }
+      break;
+    }
+    case WM_TIMER:
+      if (wParam != kTimer1) break;
+      // A tick that came due just before polling was switched off.
+      if (timer1Enabled_) Dispatch(Handle, [this] { Timer1Timer(); });
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      const bool fix = reinterpret_cast<HWND>(lParam) == fixColorControl_ && fixColor_;
+      ::SetTextColor(dc, fix ? *fixColor_ : ::GetSysColor(COLOR_WINDOWTEXT));
+      ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_DPICHANGED: {
+      // Moved to a screen of another dpi: the system suggests the place and
+      // size there; the controls and fonts follow.
+      dpi_ = HIWORD(wParam);
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      ::SetWindowPos(Handle, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      Place();
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(Handle, focus)) focus_ = focus;
+      }
+      break;
+    case WM_SETFOCUS: {
+      // The focus goes back where it was, or to the first control of the tab
+      // order.
+      HWND focus = focus_ != nullptr && ::IsWindow(focus_) ? focus_ : nullptr;
+      if (focus == nullptr) focus = ::GetNextDlgTabItem(Handle, nullptr, FALSE);
+      if (focus != nullptr) ::SetFocus(focus);
+      return 0;
+    }
+    case WM_DESTROY:
+      Timer1Off();
+      if (made_) ::PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY: {
+      // The last message: the window and its controls are gone after it.
+      const HWND window = Handle;
+      for (TPlaced& control : placed_) {
+        ControlNamed(control.Form->Name) = nullptr;
+        control.Window = nullptr;
+      }
+      Handle = nullptr;
+      return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+    default:
+      break;
+  }
+  return ::DefWindowProcW(Handle, message, wParam, lParam);
+}

@@ -1,0 +1,81 @@
+#include "WideText.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::wstring Decode(UINT codePage, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int length = ::MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(codePage, 0, bytes.data(), size, text.data(), length);
+  return text;
+}
+
+// A separator of the user's regional settings; `standard` when the system
+// has none to say.
+std::wstring Separator(LCTYPE kind, const wchar_t* standard) {
+  wchar_t separator[8]{};
+  const int length = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, kind, separator, 8);
+  return length > 1 ? std::wstring(separator, static_cast<std::size_t>(length - 1)) : standard;
+}
+
+}  // namespace
+
+std::wstring OwnText(std::string_view utf8) { return Decode(CP_UTF8, utf8); }
+
+std::string Utf8Text(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+std::string SystemErrorText(unsigned long error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer != nullptr ? buffer : L"", length);
+  if (buffer != nullptr) ::LocalFree(buffer);
+  while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
+  return text.empty() ? "system error " + std::to_string(error) : Utf8Text(text);
+}
+
+std::wstring ReceivedText(std::string_view bytes) {
+  const std::wstring decoded = Decode(CP_ACP, bytes);
+  std::wstring text;
+  text.reserve(decoded.size() + decoded.size() / 8);
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const wchar_t c = decoded[i];
+    if (c == L'\r' || c == L'\n') {
+      text += L"\r\n";
+      if (c == L'\r' && i + 1 < decoded.size() && decoded[i + 1] == L'\n') ++i;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::wstring RegionalTimeText(std::wstring_view time) {
+  const std::wstring date = Separator(LOCALE_SDATE, L"/");
+  const std::wstring clock = Separator(LOCALE_STIME, L":");
+  std::wstring text;
+  for (const wchar_t c : time) {
+    if (c == L'/') {
+      text += date;
+    } else if (c == L':') {
+      text += clock;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
