@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ErrorText.h"
+#include "Report.h"
 
 // The application's title from the program file, by the rule of ErrorText.h
 // with Qt's lower case: its name without folder, cut at the first '.', the
@@ -20,24 +21,14 @@ QString ApplicationTitle(const QString& programFile);
 // The title the error display uses, from the running program's file.
 QString ApplicationTitle();
 
-// The message of a failure: what() for a standard exception, else its class
-// name.
-std::string ExceptionMessage(const std::exception_ptr& failure);
-
-// The failure's class name, demangled ("EOleException", "std::bad_alloc").
-std::string ExceptionClassName(const std::exception_ptr& failure);
-
 // A text of ours as a box shows it: UTF-8, line breaks as '\n'.
 QString BoxText(const std::string& text);
 
 // The application's error display: a modal box with the failure's message as
 // plain text, the application's title, the stop icon and one OK button.
 // Returns once the box is dismissed, or at once when a report is already open
-// (see the rule in ErrorDisplay.cpp).
+// (see the rule in Report.h).
 void ShowException(const std::exception_ptr& failure) noexcept;
-
-// Whether a report of the error display is open right now.
-bool IsErrorDisplayOpen() noexcept;
 
 // Calls one of our handlers from a Qt frame. A failure is caught here and
 // handed to the error display, so no exception ever unwinds through Qt.

@@ -9,12 +9,7 @@
 #include <string>
 #include <utility>
 
-// The failure's class name, demangled ("EOleException", "std::bad_alloc").
-std::string ExceptionClassName(const std::exception_ptr& failure);
-
-// The message of a failure (UTF-8): what() for a standard exception, else its
-// class name.
-std::string ExceptionMessage(const std::exception_ptr& failure);
+#include "Report.h"
 
 // The application's title, from the name of the program's file by the title
 // rule ("satwatcher.exe" gives "satwatcher"), lower case as Windows has it.
@@ -24,11 +19,8 @@ std::wstring ApplicationTitle();
 // input while it is open, with the failure's message and its full stop, the
 // application's title, the stop icon and one OK button. Returns once the box
 // is dismissed, or at once when a report is already open (see the rule in
-// ErrorDisplay.cpp).
+// Report.h).
 void ShowException(HWND owner, const std::exception_ptr& failure) noexcept;
-
-// Whether a report of the error display is open right now.
-bool IsErrorDisplayOpen() noexcept;
 
 // Calls one of our handlers from a window procedure. A failure is caught here
 // and shown by the error display over `owner`, so no exception ever unwinds

@@ -1,0 +1,31 @@
+#pragma once
+
+// What a failure says, and the error display's rule of one report at a time,
+// the same on every platform; the box itself is the platform's.
+
+#include <exception>
+#include <functional>
+#include <string>
+
+// The message of a failure: what() for a standard exception, else its class
+// name.
+std::string ExceptionMessage(const std::exception_ptr& failure);
+
+// The failure's class name, demangled ("EOleException", "std::bad_alloc").
+std::string ExceptionClassName(const std::exception_ptr& failure);
+
+// The application's error display: hands `show` the failure's message as a
+// box shows it (with its full stop) and returns once `show` returns, when the
+// box is dismissed; or returns at once when a report is already open.
+//
+// The box is modal, but the event loop runs on under it and polling goes on,
+// so a receiver that keeps sending bad data, or a port that keeps failing,
+// fails again every second behind the open box. Such failures are dropped,
+// neither stacked as further boxes nor queued for later: the user has the
+// failure in front of them, never faces more boxes than the one they can
+// dismiss, and the first failure after they dismiss it is shown again.
+void ShowReport(const std::exception_ptr& failure,
+                const std::function<void(const std::string& text)>& show) noexcept;
+
+// Whether a report of the error display is open right now.
+bool IsErrorDisplayOpen() noexcept;
