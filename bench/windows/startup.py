@@ -2,6 +2,7 @@
 """satwatcher.exe against the least a Win32 window can be, under Wine.
 
     bench/windows/startup.py [--build-dir build-windows] [--rounds 15]
+                             [--prefix DIR] [--bare-face FACE]
 
 Needs the windows build (cmake --preset windows && cmake --build --preset
 windows). Starts satwatcher.exe and bare_window.exe (one window, one Chinese
@@ -15,8 +16,12 @@ from window_driver.exe under the same Wine, and takes for each start:
                         working set, the Wine process's VmRSS in /proc
 
 and prints the medians, their ratio, and the sizes of the two programs.
-Runs in a Wine prefix of its own beside the build's (wine-prefix-bench), so a
-CTest run of the same build is left alone; the first run makes it (~25 s).
+The bare window draws its Chinese in Noto Sans CJK TC, as the program draws
+its own: in the system's GUI font (Tahoma, DejaVu Sans under Wine) it would
+load no Chinese face at all and draw no Chinese characters.
+Runs in a Wine prefix of its own beside the build's (wine-prefix-bench, or
+--prefix), so a CTest run of the same build is left alone; the first run
+makes it (~25 s).
 """
 
 import argparse
@@ -40,20 +45,25 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-windows"))
     parser.add_argument("--rounds", type=int, default=15)
+    parser.add_argument("--prefix", help="the Wine prefix to run in (default: wine-prefix-bench "
+                        "in the build folder)")
+    parser.add_argument("--bare-face", default="Noto Sans CJK TC",
+                        help="the face bare_window.exe draws its Chinese in; '' for the system's "
+                        "GUI font, which has no Chinese under Wine (default: %(default)s)")
     args = parser.parse_args()
     build = os.path.abspath(args.build_dir)
     for _, path, _ in PROGRAMS:
         if not os.path.exists(os.path.join(build, path)):
             sys.exit(f"{path} is not built in {build}: cmake --build --preset windows")
 
-    run = [os.path.join(ROOT, "tools", "wine", "run"), "--prefix",
-           os.path.join(build, "wine-prefix-bench")]
+    prefix = os.path.abspath(args.prefix or os.path.join(build, "wine-prefix-bench"))
+    run = [os.path.join(ROOT, "tools", "wine", "run"), "--prefix", prefix]
     subprocess.run(run + ["--start"], check=True, stdout=subprocess.DEVNULL)
     # COM4 is there, and says nothing: satwatcher.exe starts as it would
     # beside a receiver that has not sent yet.
     master, slave = os.openpty()
     tty.setraw(slave)
-    link = os.path.join(build, "wine-prefix-bench", "dosdevices", "com4")
+    link = os.path.join(prefix, "dosdevices", "com4")
     if os.path.lexists(link):
         os.unlink(link)
     os.symlink(os.ttyname(slave), link)
@@ -70,7 +80,10 @@ def main():
         return answer
 
     def once(path, window_class):
-        started = ask("launch", window_class, 60000, 1, os.path.join(build, path))  # SW_SHOWNORMAL
+        command = ["launch", window_class, 60000, 1, os.path.join(build, path)]  # SW_SHOWNORMAL
+        if path == PROGRAMS[1][1] and args.bare_face:
+            command.append(args.bare_face)
+        started = ask(*command)
         time.sleep(1)
         memory = ask("memory", started["id"])
         ended = ask("end", started["id"], 15000)

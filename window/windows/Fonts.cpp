@@ -97,15 +97,17 @@ bool HasCharacters(HDC dc, std::wstring_view text) {
 
 int FontPixels(int points, UINT dpi) { return ::MulDiv(points, static_cast<int>(dpi), 72); }
 
-std::wstring FaceFor(std::wstring_view family, std::wstring_view text) {
+std::wstring FaceFor(std::wstring_view family, std::wstring_view text, int pixels) {
   const std::vector<std::wstring>& faces = StandIns(family);
   const std::wstring* firstInstalled = nullptr;
   const TScreenDc screen;
   for (const std::wstring& face : faces) {
     if (!Installed(face)) continue;
     if (firstInstalled == nullptr) firstInstalled = &face;
-    // The height does not change which characters a face has.
-    const HGDIOBJ previous = ::SelectObject(screen.Dc, FontOf(face, 16));
+    // Asked of the font the text would be drawn in, so that no font is made
+    // for the asking alone: each font of a Chinese face costs the system
+    // its own copy of the face's tables.
+    const HGDIOBJ previous = ::SelectObject(screen.Dc, FontOf(face, pixels));
     const bool has = HasCharacters(screen.Dc, text);
     ::SelectObject(screen.Dc, previous);
     if (has) return face;

@@ -305,7 +305,8 @@ void TForm2::Place() {
 void TForm2::ApplyFont(const TPlaced& control) {
   const TFormFont& formFont = FontOfControl(*control.Form);
   const std::wstring text = WindowText(control.Window);
-  const HFONT font = FontOf(FaceFor(formFont.Family, text), FontPixels(formFont.PointSize, dpi_));
+  const int pixels = FontPixels(formFont.PointSize, dpi_);
+  const HFONT font = FontOf(FaceFor(formFont.Family, text, pixels), pixels);
   if (reinterpret_cast<HFONT>(::SendMessageW(control.Window, WM_GETFONT, 0, 0)) != font) {
     ::SendMessageW(control.Window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
