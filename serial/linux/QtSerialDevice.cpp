@@ -1,6 +1,8 @@
 #include "QtSerialDevice.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QMetaObject>
@@ -58,7 +60,20 @@ TQtSerialDevice::TQtSerialDevice(QObject* owner) : port_(owner) {
 
 TQtSerialDevice::~TQtSerialDevice() {
   QObject::disconnect(&port_, nullptr, nullptr, nullptr);
+  ClosePort();
+}
+
+// Qt lets go of the line first and of its lock on the line's name after.
+// A pseudo-terminal whose other end has closed is freed with the last
+// descriptor on it, and the system gives its number at once to the next
+// terminal opened anywhere: another program opening that one would find our
+// lock still there and be told its device is in use. Keeping a descriptor of
+// our own until Qt has dropped the lock gives the name up before the line.
+void TQtSerialDevice::ClosePort() {
+  const int line = port_.isOpen() ? static_cast<int>(port_.handle()) : -1;
+  const int held = line >= 0 ? ::fcntl(line, F_DUPFD_CLOEXEC, 0) : -1;
   port_.close();
+  if (held >= 0) ::close(held);
 }
 
 void TQtSerialDevice::OnArrival(TArrival arrival) { arrival_ = std::move(arrival); }
@@ -106,7 +121,7 @@ void TQtSerialDevice::OnError(QSerialPort::SerialPortError error) {
   QMetaObject::invokeMethod(
       &port_,
       [this] {
-        if (loss_) port_.close();
+        if (loss_) ClosePort();
       },
       Qt::QueuedConnection);
 }
@@ -136,14 +151,14 @@ void TQtSerialDevice::OpenAt(const TLineSettings& settings, dev_t expected) {
   }
   const dev_t opened = DeviceOf(static_cast<int>(port_.handle()));
   if (expected != 0 && opened != expected) {
-    port_.close();  // Qt puts back the terminal settings it found
+    ClosePort();  // Qt puts back the terminal settings it found
     throw EDeviceFailure(Name() +
                          " changed while it was being opened; it is looked at again at the next "
                          "read");
   }
   if (!Put(settings)) {
     const std::string refusal = DescribeRefusal(port_);
-    port_.close();
+    ClosePort();
     port_.clearError();
     throw EDeviceFailure(Name() + " refuses the settings " + settings.Text + " (" + refusal + ")");
   }
@@ -215,7 +230,7 @@ void TQtSerialDevice::Collect() {
   const TLineCheck line = CheckLine(static_cast<int>(port_.handle()));
   if (line.State == TLineCheck::TState::Up || line.Waiting > 0) return;
   loss_ = DescribeLoss(line);
-  port_.close();
+  ClosePort();
 }
 
 void TQtSerialDevice::Discard() {
@@ -223,7 +238,7 @@ void TQtSerialDevice::Discard() {
 }
 
 void TQtSerialDevice::Close() {
-  if (port_.isOpen()) port_.close();
+  if (port_.isOpen()) ClosePort();
 }
 
 std::optional<std::string> TQtSerialDevice::Loss() const { return loss_; }

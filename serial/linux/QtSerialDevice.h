@@ -37,6 +37,7 @@ class TQtSerialDevice final : public TSerialDevice {
 
  private:
   void HandOver();
+  void ClosePort();
   void OnError(QSerialPort::SerialPortError error);
   bool Put(const TLineSettings& settings);
   void OpenAt(const TLineSettings& settings, dev_t expected);
