@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <numbers>
 
 namespace {
@@ -48,5 +49,11 @@ std::string MakeFixPair(std::time_t now, double elapsed) {
 
 TSource::TOutcome TCirclingFix::SendNextSecond(const TSend& send) {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-  return send(MakeFixPair(std::time(nullptr), elapsed.count())) ? TOutcome::More : TOutcome::Failed;
+  // Sent just after a whole second: the nearest second is the one it is for.
+  // time() reads a coarse clock that may still show the second before, which
+  // would stamp two seconds' sentences alike.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const std::time_t second = now.tv_sec + (now.tv_nsec >= 500'000'000L ? 1 : 0);
+  return send(MakeFixPair(second, elapsed.count())) ? TOutcome::More : TOutcome::Failed;
 }
