@@ -9,7 +9,7 @@ std::string WithFullStop(std::string message) {
 }
 
 std::u16string ApplicationTitle(std::u16string_view fileName,
-                                 const std::function<std::u16string(std::u16string_view)>& lower) {
+                                const std::function<std::u16string(std::u16string_view)>& lower) {
   std::u16string_view name = fileName.substr(0, fileName.find(u'.'));
   if (name.empty()) return {};
   // The first character may take two UTF-16 units.

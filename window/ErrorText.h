@@ -18,7 +18,7 @@ std::string WithFullStop(std::string message);
 // in lower case, by `lower`, the platform's lower case of a text
 // ("SatWatcher.bin" gives "Satwatcher", "GPS.Viewer.EXE" gives "Gps").
 std::u16string ApplicationTitle(std::u16string_view fileName,
-                                 const std::function<std::u16string(std::u16string_view)>& lower);
+                                const std::function<std::u16string(std::u16string_view)>& lower);
 
 // The last-resort report for a failure while the main window is being made:
 // "Exception <kind> in module <module> at <offset>.\r\n<message><stop>\r\n",
