@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,23 +12,10 @@
 #include "LineSettings.h"
 #include "Pty.h"
 #include "ReceiverPort.h"
+#include "RowName.h"
 #include "TMSComm.h"
 
 namespace {
-
-// A test name for a table row: its number, then its text in letters and digits.
-std::string RowName(std::size_t index, std::string_view text) {
-  std::string name = "Row" + std::to_string(index);
-  if (!text.empty()) name += '_';
-  for (char c : text) {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      name += c;
-    } else if (name.back() != '_') {
-      name += '_';
-    }
-  }
-  return name;
-}
 
 // Port 4 named by SATWATCHER_COM4 as a fresh pseudo-terminal, set up the way
 // the window does it.
