@@ -1,6 +1,7 @@
 #include "ReplayLog.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,12 +9,22 @@
 
 #include "Stop.h"
 
+namespace {
+
+// How often a wait for the log looks whether a stop was asked.
+constexpr int kStopLookMs = 100;
+
+}  // namespace
+
 TLog::~TLog() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
 bool TLog::Open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  // Not blocking: a read waits in poll() below, where a stop is seen however
+  // it falls, not in read(), where a stop that came just before it would be
+  // waited through.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   file_ = ::fdopen(fd, "rb");
   if (file_ == nullptr) ::close(fd);
@@ -92,8 +103,13 @@ int TLog::Get() {
   }
   for (;;) {
     const int c = std::getc(file_);
-    if (c != EOF || !std::ferror(file_) || errno != EINTR || StopAsked()) return c;
+    if (c != EOF || !std::ferror(file_) || StopAsked()) return c;
+    if (errno != EINTR && errno != EAGAIN) return c;
     std::clearerr(file_);
+    // Nothing there yet: wait for it, looking for a stop now and then.
+    pollfd log{::fileno(file_), POLLIN, 0};
+    while (!StopAsked() && ::poll(&log, 1, kStopLookMs) == 0) {
+    }
   }
 }
 
