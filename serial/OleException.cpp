@@ -1,6 +1,7 @@
 #include "OleException.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -50,6 +51,6 @@ std::string CleanFailureText(std::string text) {
   return text;
 }
 
-void ThrowOleException(const std::string& message) {
-  throw EOleException(CleanFailureText(message));
+void ThrowOleException(const std::string& message, std::shared_ptr<bool> seen) {
+  throw EOleException(CleanFailureText(message), std::move(seen));
 }

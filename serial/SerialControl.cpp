@@ -1,6 +1,13 @@
 #include "SerialControl.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "PortNames.h"
@@ -9,14 +16,79 @@ namespace {
 
 constexpr std::int16_t kMaxPortNumber = 255;
 
+// How long a failed attempt to open the lost receiver again waits before
+// the next: a receiver plugged back in is found well before the next tick.
+constexpr std::chrono::milliseconds kRetryAfter{250};
+
 }  // namespace
 
-TSerialControl::TSerialControl(std::unique_ptr<TSerialDevice> device) : device_(std::move(device)) {
-  device_->OnArrival([this](std::string_view bytes) { Receive(bytes); });
+// The attempts to open the lost receiver again, one after the other on a
+// thread of their own until one opens it. The thread and the control share
+// this; whichever goes last frees it.
+struct TSerialControl::TReopening {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  // The settings the next attempt opens the receiver at.
+  TLineSettings Settings;
+  // Set by the thread: why the last attempt failed (null: none ended yet),
+  // or that one opened the receiver, at these settings; and that it is done.
+  std::exception_ptr Failure;
+  bool Opened = false;
+  TLineSettings OpenedAt;
+  bool Finished = false;
+  // Set by the control: no more attempts; what one opens after this is
+  // closed by the thread.
+  bool Stopped = false;
+};
+
+namespace {
+
+// Runs the attempts until one opens the receiver or the control stops them.
+void Reattempt(const std::shared_ptr<TSerialDevice>& device,
+               const std::shared_ptr<TSerialControl::TReopening>& reopening) {
+  std::unique_lock lock(reopening->Lock);
+  while (!reopening->Stopped) {
+    const TLineSettings settings = reopening->Settings;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      device->Reopen(settings);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    if (!failure) {
+      if (reopening->Stopped) {
+        device->Close();
+      } else {
+        reopening->Opened = true;
+        reopening->OpenedAt = settings;
+      }
+      break;
+    }
+    reopening->Failure = failure;
+    reopening->Changed.notify_all();
+    reopening->Changed.wait_for(lock, kRetryAfter, [&] { return reopening->Stopped; });
+  }
+  reopening->Finished = true;
+  reopening->Changed.notify_all();
 }
 
+}  // namespace
+
+TSerialControl::TSerialControl(std::unique_ptr<TSerialDevice> device)
+    : device_(std::move(device)) {}
+
 TSerialControl::~TSerialControl() {
-  open_ = false;
+  if (reopening_) {
+    const std::lock_guard lock(reopening_->Lock);
+    // The program ends: it does not wait for a device that is slow to open.
+    if (!reopening_->Finished) {
+      reopening_->Stopped = true;
+      reopening_->Changed.notify_all();
+      return;
+    }
+  }
   device_->Close();
 }
 
@@ -38,36 +110,121 @@ void TSerialControl::RequireClosed(const char* property) const {
   }
 }
 
-std::string TSerialControl::PortLabel() const {
-  return "port " + std::to_string(commPort_) + " (" + device_->NameForUser(deviceName_) + ")";
+// The device's words for why it could not be opened; a device that is not
+// there is worded here, where it is known who named it. No question mark:
+// the error display would put a full stop after it.
+std::string TSerialControl::DescribeOpenFailure(const EDeviceFailure& failure) const {
+  if (dynamic_cast<const EDeviceMissing*>(&failure) == nullptr) return failure.what();
+  const std::string name = failure.what();
+  const std::string variable = PortVariable(commPort_);
+  if (deviceNamed_) {
+    return name + ", named by " + variable +
+           ", does not exist. Check that the receiver is plugged in";
+  }
+  return name + " does not exist. If the receiver is on another device, name it in the " +
+         "environment variable " + variable + " (for example " + variable + "=" +
+         device_->ExampleName() + ")";
 }
 
-// What does not fit is dropped, as a hardware overrun would drop it.
-void TSerialControl::Receive(std::string_view bytes) {
-  if (!open_) return;
-  const std::size_t size = static_cast<std::size_t>(inBufferSize_);
+// What the line holds goes into the buffer; what does not fit is dropped, as
+// a hardware overrun would drop it.
+void TSerialControl::TakeFromLine() {
+  if (!open_ || lost_) return;
+  const auto size = static_cast<std::size_t>(inBufferSize_);
   const std::size_t room = buffer_.size() < size ? size - buffer_.size() : 0;
-  buffer_.append(bytes.substr(0, std::min(room, bytes.size())));
+  if (const std::optional<std::string> loss = device_->Read(buffer_, room)) Lose(*loss);
 }
 
-// While the device is away: report it once, then try to get it back at
-// every read. Returns normally once it is open again.
-void TSerialControl::Recover() {
+// The line said it went away: the device is closed, the report made while
+// the device can still say what becomes of it, and the first attempt to open
+// it again started, so that its answer is there by the next read.
+void TSerialControl::Lose(const std::string& reason) {
   device_->Close();
-  if (!lossReported_) {
-    lossReported_ = true;
-    std::string next = device_->NotReopened();
-    if (next.empty()) next = "It is opened again by itself when it comes back";
-    ThrowOleException("Lost the receiver on " + PortLabel() + ": " + lostReason_ + ". " + next);
-  }
+  lost_ = true;
+  std::string next = device_->NotReopened();
+  if (next.empty()) next = "It is opened again by itself when it comes back";
+  lossReport_ = "Lost the receiver on " + portLabel_ + ": " + reason;
+  lossNext_ = next;
+  lossSeen_ = std::make_shared<bool>(false);
+  StartReopening();
+}
+
+void TSerialControl::StartReopening() {
+  auto reopening = std::make_shared<TReopening>();
+  reopening->Settings = settings_;
+  reopening_ = reopening;
   try {
-    device_->Reopen(settings_);
-  } catch (const EDeviceFailure& e) {
-    ThrowOleException("The receiver on port " + std::to_string(commPort_) +
-                      " is still away: " + e.what());
+    std::thread(Reattempt, device_, reopening).detach();
+  } catch (const std::system_error&) {
+    // No thread to open it on: the reads say so.
+    reopening->Failure = std::current_exception();
+    reopening->Finished = true;
   }
-  lost_ = false;
-  lossReported_ = false;
+}
+
+// Stops the attempts and waits for the one under way to end; then the device
+// may be open.
+void TSerialControl::EndReopening() {
+  if (!reopening_) return;
+  {
+    std::unique_lock lock(reopening_->Lock);
+    reopening_->Stopped = true;
+    reopening_->Changed.notify_all();
+    reopening_->Changed.wait(lock, [this] { return reopening_->Finished; });
+  }
+  reopening_.reset();
+}
+
+// While the receiver is away: the loss told until the user has seen it, then
+// why the last attempt to open it again failed. Returns once one has opened
+// it.
+void TSerialControl::Recover() {
+  bool opened = false;
+  bool finished = false;
+  std::exception_ptr failure;
+  TLineSettings openedAt;
+  {
+    const std::lock_guard lock(reopening_->Lock);
+    opened = reopening_->Opened;
+    finished = reopening_->Finished;
+    failure = reopening_->Failure;
+    openedAt = reopening_->OpenedAt;
+  }
+  if (opened) {
+    reopening_.reset();
+    lost_ = false;
+    // As after the set-up: nothing from before this read, such as what
+    // waited on a device that was someone else's a moment ago.
+    device_->Discard();
+    // Settings given while the attempt was under way go on the line now.
+    if (openedAt != settings_) {
+      const TLineSettings given = std::exchange(settings_, openedAt);
+      try {
+        device_->Apply(given, openedAt);
+      } catch (const EDeviceFailure& e) {
+        ThrowOleException("Cannot use the settings " + given.Text + " on " + portLabel_ + ": " +
+                          e.what());
+      }
+      settings_ = given;
+    }
+    return;
+  }
+  // The attempts ended without a thread to run them: the next read tries
+  // again.
+  if (finished) StartReopening();
+
+  if (!*lossSeen_) ThrowOleException(lossReport_ + ". " + lossNext_, lossSeen_);
+  const std::string port = "The receiver on port " + std::to_string(commPort_) + " is still away: ";
+  if (!failure) ThrowOleException(port + deviceShown_ + " is still being opened");
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EDeviceFailure& e) {
+    ThrowOleException(port + DescribeOpenFailure(e));
+  } catch (const std::exception& e) {
+    ThrowOleException(port + e.what());
+  } catch (...) {
+    ThrowOleException(port + deviceShown_ + " could not be opened");
+  }
 }
 
 std::int16_t TSerialControl::CommPort() const {
@@ -103,7 +260,7 @@ void TSerialControl::SetInBufferSize(std::int16_t value) {
 std::int16_t TSerialControl::InBufferCount() {
   Observe("InBufferCount?");
   RequireOpen("InBufferCount");
-  if (!lost_) device_->Collect();
+  TakeFromLine();
   return static_cast<std::int16_t>(buffer_.size());
 }
 
@@ -142,23 +299,29 @@ void TSerialControl::SetPortOpen(std::int16_t value) {
   const bool wanted = value != VARIANT_FALSE;
   if (wanted == open_) return;
   if (!wanted) {
+    EndReopening();
     open_ = false;
     lost_ = false;
+    lossSeen_.reset();
     device_->Close();
     buffer_.clear();
     return;
   }
-  deviceName_ = Device();
+  const std::optional<std::string> named = NamedDevice(commPort_);
+  deviceNamed_ = named.has_value();
+  deviceName_ = named ? *named : device_->PortName(commPort_);
+  deviceShown_ = device_->NameForUser(deviceName_);
+  portLabel_ = "port " + std::to_string(commPort_) + " (" + deviceShown_ + ")";
   buffer_.clear();
-  device_->ForPort(commPort_);
   try {
     device_->Open(deviceName_, settings_);
   } catch (const EDeviceFailure& e) {
-    ThrowOleException("Cannot open port " + std::to_string(commPort_) + ": " + e.what());
+    ThrowOleException("Cannot open port " + std::to_string(commPort_) + ": " +
+                      DescribeOpenFailure(e));
   }
   buffer_.reserve(static_cast<std::size_t>(inBufferSize_));
   lost_ = false;
-  lossReported_ = false;
+  lossSeen_.reset();
   open_ = true;
 }
 
@@ -188,11 +351,15 @@ void TSerialControl::SetSettings(const std::string& value) {
   if (!unframed.empty()) ThrowOleException("Invalid Settings \"" + value + "\": " + unframed);
   // An open port takes new settings at once, as the receiver may need them;
   // a receiver that is away gets them when it is opened again.
+  if (reopening_) {
+    const std::lock_guard lock(reopening_->Lock);
+    reopening_->Settings = parsed;
+  }
   if (open_ && !lost_) {
     try {
       device_->Apply(parsed, settings_);
     } catch (const EDeviceFailure& e) {
-      ThrowOleException("Cannot use the settings " + parsed.Text + " on " + PortLabel() + ": " +
+      ThrowOleException("Cannot use the settings " + parsed.Text + " on " + portLabel_ + ": " +
                         e.what());
     }
   }
@@ -202,16 +369,18 @@ void TSerialControl::SetSettings(const std::string& value) {
 std::string TSerialControl::ReceivedData() {
   Observe("ReceivedData?");
   RequireOpen("ReceivedData");
-  if (!lost_) {
-    device_->Collect();
-    if (std::optional<std::string> loss = device_->Loss()) {
-      lost_ = true;
-      lossReported_ = false;
-      lostReason_ = std::move(*loss);
-    }
+  if (lossSeen_ && *lossSeen_ && !lost_) lossSeen_.reset();
+  TakeFromLine();
+  // What arrived before the receiver went away is handed over first.
+  if (lost_ && buffer_.empty()) {
+    Recover();
+    TakeFromLine();
   }
-  // What arrived before the device went away is handed over first.
-  if (lost_ && buffer_.empty()) Recover();
+  // It came back before the report of its loss reached the user (a report
+  // was open then): the loss is told now, and what came since waits.
+  if (lossSeen_ && !*lossSeen_ && !lost_) {
+    ThrowOleException(lossReport_ + ". It has been opened again", lossSeen_);
+  }
 
   const std::size_t count = inputLen_ == 0
                                 ? buffer_.size()
@@ -221,7 +390,15 @@ std::string TSerialControl::ReceivedData() {
   return data;
 }
 
-std::string TSerialControl::Device() const { return DeviceOfPort(commPort_); }
+std::string TSerialControl::Device() const {
+  return NamedDevice(commPort_).value_or(device_->PortName(commPort_));
+}
+
+bool TSerialControl::Reopening() const {
+  if (!reopening_) return false;
+  const std::lock_guard lock(reopening_->Lock);
+  return !reopening_->Opened && !reopening_->Failure;
+}
 
 void TSerialControl::SetAccessObserver(TAccessObserver observer) {
   observer_ = std::move(observer);

@@ -4,17 +4,22 @@
 // platform's device and buffers what arrives on it until ReceivedData is read.
 // Standard C++ only; what touches the system is the device's (SerialDevice.h).
 //
-// - What the device takes off the line goes into a buffer of InBufferSize
-//   characters; what arrives while it is full is dropped, as a hardware
+// - The control asks the device for what its line holds when it is read
+//   (ReceivedData, InBufferCount). Until then the system keeps what arrives.
+//   What does not fit in InBufferSize characters is dropped, as a hardware
 //   overrun would drop it.
 // - CommPort and InBufferSize cannot change while the port is open; Settings
 //   apply to an open port at once. A refused value changes nothing.
 // - ReceivedData hands over what is buffered (at most InputLen characters
 //   when that is not 0) as the bytes that came, none when nothing came.
-// - Only the line itself says the device went away (the device's Loss).
-//   Then reads first hand over what came before, then one read reports the
-//   loss; every later read opens the receiver again at the same settings, or
-//   says why not. PortOpen stays true meanwhile.
+// - Only the line itself says the device went away (the device's Read).
+//   Then reads first hand over what came before, then report the loss until
+//   the user has seen that report. Meanwhile attempts to open the receiver
+//   again go on, a quarter of a second apart, on a thread of their own, so
+//   that no read waits for a device that is slow to open; each later read
+//   says why the last one failed, or reads the receiver again once one has
+//   opened it, emptied of what waited on it, as after the set-up.
+//   PortOpen stays true meanwhile.
 // - Every failure throws EOleException with a message for the user.
 
 #include <cstdint>
@@ -35,7 +40,7 @@ inline constexpr std::int16_t VARIANT_FALSE = 0;
 
 class TSerialControl {
  public:
-  explicit TSerialControl(std::unique_ptr<TSerialDevice> device = MakeSerialDevice());
+  explicit TSerialControl(std::unique_ptr<TSerialDevice> device);
   ~TSerialControl();
   TSerialControl(const TSerialControl&) = delete;
   TSerialControl& operator=(const TSerialControl&) = delete;
@@ -60,6 +65,10 @@ class TSerialControl {
   // the user gave.
   std::string Device() const;
 
+  // Whether the receiver is away and no attempt to open it again has ended
+  // since it went: the next read cannot tell yet why it is still away.
+  bool Reopening() const;
+
   // The platform's device, for tests that reach into it.
   TSerialDevice& SerialDevice() { return *device_; }
 
@@ -68,15 +77,24 @@ class TSerialControl {
   using TAccessObserver = std::function<void(const std::string& access)>;
   void SetAccessObserver(TAccessObserver observer);
 
+ public:
+  // The attempts to open a lost receiver again (SerialControl.cpp).
+  struct TReopening;
+
  private:
   void Observe(const std::string& access) const;
   void RequireOpen(const char* what) const;
   void RequireClosed(const char* property) const;
-  std::string PortLabel() const;
-  void Receive(std::string_view bytes);
+  std::string DescribeOpenFailure(const EDeviceFailure& failure) const;
+  void TakeFromLine();
+  void Lose(const std::string& reason);
+  void StartReopening();
+  void EndReopening();
   void Recover();
 
-  std::unique_ptr<TSerialDevice> device_;
+  // Shared with an attempt to open the receiver again, which may outlive
+  // the control.
+  std::shared_ptr<TSerialDevice> device_;
   std::int16_t commPort_ = 1;
   std::int16_t inBufferSize_ = 1024;
   std::int16_t inputLen_ = 0;
@@ -85,12 +103,22 @@ class TSerialControl {
   // The program's view: true from PortOpen := true until PortOpen := false,
   // also while the device is away.
   bool open_ = false;
-  // The device opened, as the user named it.
+  // The device opened, as the user named it and as they read its name,
+  // whether its variable named it, and the port with it as the texts name
+  // them ("port 4 (/dev/ttyUSB0)").
   std::string deviceName_;
+  std::string deviceShown_;
+  bool deviceNamed_ = false;
+  std::string portLabel_;
   std::string buffer_;
-  // The device went away while open: why, and whether a read has said so.
+  // The device went away while open.
   bool lost_ = false;
-  std::string lostReason_;
-  bool lossReported_ = false;
+  // The last loss as the report tells it ("Lost the receiver on ...: why"),
+  // what becomes of the receiver, and whether the user has seen the report;
+  // null when no loss is left to tell.
+  std::string lossReport_;
+  std::string lossNext_;
+  std::shared_ptr<bool> lossSeen_;
+  std::shared_ptr<TReopening> reopening_;
   TAccessObserver observer_;
 };

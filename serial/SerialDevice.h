@@ -1,16 +1,15 @@
 #pragma once
 
 // The one thing the serial control needs of a platform: a device it opens at
-// line settings, that hands over what arrives on its line, and that says when
-// the line went away. One implementation per platform (linux/, windows/).
+// line settings, that hands over what its line holds when asked, and whose
+// read says when the line went away. One implementation per platform
+// (linux/: the terminal interface, windows/: the communications API).
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "LineSettings.h"
 
@@ -21,20 +20,22 @@ class EDeviceFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Nothing is there by the device's name. The control words it, since it
+// knows where the name came from; what() is the name as the user reads it.
+class EDeviceMissing : public EDeviceFailure {
+ public:
+  using EDeviceFailure::EDeviceFailure;
+};
+
 class TSerialDevice {
  public:
-  // Takes each lot of bytes the device takes off the line.
-  using TArrival = std::function<void(std::string_view bytes)>;
-
   virtual ~TSerialDevice() = default;
 
-  // Where the bytes go; set once by the control, before the first Open.
-  virtual void OnArrival(TArrival arrival) = 0;
-
-  // The port number the next Open is for, told just before it: a text that
-  // says how to name another device names that port's variable
-  // (PortNames.h). A device whose texts never do so ignores it.
-  virtual void ForPort(std::int16_t /*port*/) {}
+  // This system's own name for serial port `port` ("/dev/ttyS3", "COM4" for
+  // port 4), and a name a receiver on another device often has, for the
+  // texts that say how to name one.
+  [[nodiscard]] virtual std::string PortName(std::int16_t port) const = 0;
+  [[nodiscard]] virtual std::string ExampleName() const = 0;
 
   // Why this system's serial ports cannot frame `settings`; empty when they
   // can. Asked when the settings are given, before any device is open.
@@ -43,39 +44,36 @@ class TSerialDevice {
   // `device` (the name as the user gave it, bytes) as text for the user.
   [[nodiscard]] virtual std::string NameForUser(const std::string& device) const = 0;
 
-  // Opens `device` for reading at `settings`, and notes what tells this
-  // receiver from another device that later takes its name. Throws
-  // EDeviceFailure saying why not; nothing stays open then.
+  // Opens `device` for reading at `settings`, held for this program alone,
+  // and notes what tells this receiver from another device that later takes
+  // its name. Throws EDeviceMissing when nothing is there, EDeviceFailure
+  // saying why for anything else; nothing stays open then.
   virtual void Open(const std::string& device, const TLineSettings& settings) = 0;
 
   // After a loss: opens the receiver again behind the same name at
-  // `settings`, once it is shown to be the same receiver. Throws
-  // EDeviceFailure saying why not (not there yet, another device, ...).
+  // `settings`, once it is shown to be the same receiver. Throws as Open
+  // does, also when what is there now is not the receiver. It may take long
+  // (a system that waits for the far end), so the control runs it on a
+  // thread of its own, and asks nothing else of the device meanwhile.
   virtual void Reopen(const TLineSettings& settings) = 0;
 
   // Puts `settings` on the open line. When the device refuses them it puts
   // `previous` back and throws EDeviceFailure saying why.
   virtual void Apply(const TLineSettings& settings, const TLineSettings& previous) = 0;
 
-  // Hands over, through the arrival, what the line holds that was not handed
-  // over yet. A device whose platform hands bytes over as they come (through
-  // an event loop) has nothing left to do here.
-  virtual void Collect() = 0;
+  // Takes everything the line holds now, without waiting: the first `room`
+  // bytes are appended to `into`, the rest is dropped, as an overrun drops
+  // it. Returns why the line went away when this read found it gone (after
+  // what it still held); nothing while it works, an empty line included.
+  virtual std::optional<std::string> Read(std::string& into, std::size_t room) = 0;
 
-  // Drops what waits on the line and was not handed over.
+  // Drops what waits on the line.
   virtual void Discard() = 0;
 
   // Closes the line, if open. Also after a loss.
   virtual void Close() = 0;
 
-  // Why the line went away while open, once the line itself has said so;
-  // nothing while it works. Cleared by Open and Reopen.
-  [[nodiscard]] virtual std::optional<std::string> Loss() const = 0;
-
   // After a loss: why the device will not be opened again by itself, and what
   // to do instead; empty when it will be, once it comes back.
   [[nodiscard]] virtual std::string NotReopened() const = 0;
 };
-
-// This platform's device (linux/, windows/).
-std::unique_ptr<TSerialDevice> MakeSerialDevice();

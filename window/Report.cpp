@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "ErrorText.h"
+#include "OleException.h"
 
 namespace {
 
@@ -47,7 +48,15 @@ void ShowReport(const std::exception_ptr& failure,
   if (reportOpen) return;  // see the rule in Report.h
   reportOpen = true;
   try {
-    show(WithFullStop(ExceptionMessage(failure)));
+    const std::string text = WithFullStop(ExceptionMessage(failure));
+    // A failure that asks whether it reached the user is told it has.
+    try {
+      std::rethrow_exception(failure);
+    } catch (const EOleException& shown) {
+      shown.Shown();
+    } catch (...) {
+    }
+    show(text);
   } catch (...) {
     // Nothing more can be shown about a failure to show a failure.
   }

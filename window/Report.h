@@ -23,7 +23,9 @@ std::string ExceptionClassName(const std::exception_ptr& failure);
 // fails again every second behind the open box. Such failures are dropped,
 // neither stacked as further boxes nor queued for later: the user has the
 // failure in front of them, never faces more boxes than the one they can
-// dismiss, and the first failure after they dismiss it is shown again.
+// dismiss, and the first failure after they dismiss it is shown again. A
+// failure that must reach the user (a lost receiver) is told when it is
+// shown, and is raised again by its source until it has been.
 void ShowReport(const std::exception_ptr& failure,
                 const std::function<void(const std::string& text)>& show) noexcept;
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "ApplicationError.h"
-#include "Unit2.h"
+#include "Form2Window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   // The window's thread is a single-threaded apartment, for the system's
@@ -20,9 +20,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
 
-  std::unique_ptr<TForm2> form;
+  std::unique_ptr<TForm2Window> form;
   try {
-    form = std::make_unique<TForm2>(instance);
+    form = std::make_unique<TForm2Window>(instance);
   } catch (...) {
     ShowApplicationError(std::current_exception(), LastThrowSite());
     if (SUCCEEDED(apartment)) ::CoUninitialize();

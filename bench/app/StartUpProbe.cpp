@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "Form2Window.h"
 #include "StartUp.h"
-#include "Unit2.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void Mark(const char* step) { gMarks.emplace_back(step, NowMs()); }
 class TFirstPaint : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (form_ == nullptr) form_ = qobject_cast<TForm2*>(watched);
+    if (form_ == nullptr) form_ = qobject_cast<TForm2Window*>(watched);
     const bool ours = watched == form_.data() ||
                       (form_ != nullptr && watched == static_cast<QObject*>(form_->windowHandle()));
     if (!ours) return false;
@@ -67,7 +67,7 @@ class TFirstPaint : public QObject {
  private:
   // Guarded: events still come after the window has gone, while what
   // outlives it is taken down.
-  QPointer<TForm2> form_;
+  QPointer<TForm2Window> form_;
   bool shown_ = false, painted_ = false;
 };
 
@@ -82,7 +82,7 @@ int main(int argc, char* argv[]) {
   TFirstPaint firstPaint;
   application.installEventFilter(&firstPaint);
   const int code = RunApplication(application, [] {
-    auto form = std::make_unique<TForm2>();
+    auto form = std::make_unique<TForm2Window>();
     Mark("window");
     return form;
   });

@@ -7,41 +7,35 @@
 // the user reads its name) and, where it helps, what to do about it; the
 // control puts the port in front.
 
-#include <QByteArray>
-#include <QSerialPort>
-#include <QString>
-#include <cstdint>
 #include <string>
 
 struct TDeviceIdentity;
-struct TLineCheck;
 
-// Why `device` at `location`, the device of port `port`, could not be opened,
-// from the error Qt Serial Port gave, its text for it, and the system's error
-// code the open left.
-std::string DescribeOpenFailure(QSerialPort::SerialPortError error, const QString& errorText,
-                                int systemError, const QByteArray& location,
-                                const std::string& device, std::int16_t port);
+// The system's words for an error code, without a full stop at the end.
+std::string SystemText(int error);
 
-// Why `device`, the device of port `port`, has no name Qt Serial Port can be
-// handed (see NameToOpenBy): `error` is why its name leads nowhere, or 0 when
-// the name is not text.
-std::string DescribeNoNameToOpen(int error, const std::string& device, std::int16_t port);
+// Why `device`, found at `location`, could not be opened, from the error code
+// the open gave. Not for a device that is missing: the control words that.
+std::string DescribeOpenFailure(int error, const std::string& location, const std::string& device);
 
-// Why the device of `port` turned line settings down. Qt reports a setting
-// the driver refuses with no error or an unhelpful "Invalid argument".
-std::string DescribeRefusal(const QSerialPort& port);
+// Why `device` is not opened: another program holds it.
+std::string DescribeInUse(const std::string& device);
 
-// Why the device stopped working while open, from what its line said then.
-std::string DescribeLoss(const TLineCheck& line);
+// Why the device turned line settings down: `error` is what the system said,
+// or 0 when it took them without putting them on the line.
+std::string DescribeRefusal(int error);
+
+// Why the line went away, from what its read found: a hang-up (`hungUp`), or
+// the error code the read gave.
+std::string DescribeLoss(bool hungUp, int error);
 
 // Why `device`, a pseudo-terminal whose other end closed, is not opened again,
 // and what to do instead.
-std::string DescribeClosedPseudoTerminal(const std::string& device, std::int16_t port);
+std::string DescribeClosedPseudoTerminal(const std::string& device);
 
 // Why the device behind `link` is not opened: the link still points at
 // `target`, a pseudo-terminal whose other end closed.
-std::string DescribeStaleLink(const std::string& link, const QByteArray& target);
+std::string DescribeStaleLink(const std::string& link, const std::string& target);
 
 // Why `device` is not opened: it is now `now`, not the receiver's adapter.
 std::string DescribeOtherDevice(const std::string& device, const TDeviceIdentity& now,

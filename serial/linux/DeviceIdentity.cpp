@@ -3,22 +3,30 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <utility>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Unix98 pseudo-terminal slaves: majors 136 to 143.
 constexpr unsigned kPtySlaveMajorFirst = 136;
 constexpr unsigned kPtySlaveMajorCount = 8;
 
-// One attribute of a sysfs entry, without the line feed; empty when the
-// entry has none.
-QString Attribute(const QDir& entry, const QString& name) {
-  QFile file(entry.filePath(name));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.read(256)).trimmed();
+// One attribute of a sysfs entry, without the blanks around it; empty when
+// the entry has none.
+std::string Attribute(const fs::path& entry, const char* name) {
+  std::ifstream file(entry / name, std::ios::binary);
+  char value[256];
+  file.read(value, sizeof value);
+  std::string text(value, static_cast<std::size_t>(file.gcount()));
+  constexpr const char* kBlanks = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 }  // namespace
@@ -28,49 +36,49 @@ bool TDeviceIdentity::SameAdapter(const TDeviceIdentity& other) const {
   if (Vendor != other.Vendor || Product != other.Product) return false;
   // Two adapters of one make tell apart by serial number; without one, by
   // the port they are plugged into.
-  if (!Serial.isEmpty() || !other.Serial.isEmpty()) return Serial == other.Serial;
+  if (!Serial.empty() || !other.Serial.empty()) return Serial == other.Serial;
   return UsbPort == other.UsbPort;
 }
 
-QString TDeviceIdentity::Text() const {
+std::string TDeviceIdentity::Text() const {
   switch (Kind) {
     case TKind::Usb:
-      return Serial.isEmpty()
-                 ? QStringLiteral("USB %1:%2 on USB port %3").arg(Vendor, Product, UsbPort)
-                 : QStringLiteral("USB %1:%2, serial %3").arg(Vendor, Product, Serial);
+      return "USB " + Vendor + ":" + Product +
+             (Serial.empty() ? " on USB port " + UsbPort : ", serial " + Serial);
     case TKind::PseudoTerminal:
-      return QStringLiteral("a pseudo-terminal");
+      return "a pseudo-terminal";
     case TKind::Unknown:
       break;
   }
-  return QStringLiteral("a device with no USB identity");
+  return "a device with no USB identity";
 }
 
-TDeviceIdentity ReadDeviceIdentity(dev_t device, const QString& sysfsRoot) {
+TDeviceIdentity ReadDeviceIdentity(dev_t device, const std::string& sysfsRoot) {
   TDeviceIdentity identity;
   if (major(device) - kPtySlaveMajorFirst < kPtySlaveMajorCount) {
     identity.Kind = TDeviceIdentity::TKind::PseudoTerminal;
     return identity;
   }
-  const QString root = QFileInfo(sysfsRoot).canonicalFilePath();
-  const QString entry =
-      QFileInfo(
-          QStringLiteral("%1/dev/char/%2:%3").arg(sysfsRoot).arg(major(device)).arg(minor(device)))
-          .canonicalFilePath();
-  if (root.isEmpty() || !entry.startsWith(root + QLatin1Char('/'))) return identity;
+  std::error_code error;
+  const fs::path root = fs::canonical(sysfsRoot, error);
+  if (error) return identity;
+  const fs::path entry = fs::canonical(
+      root / "dev" / "char" / (std::to_string(major(device)) + ":" + std::to_string(minor(device))),
+      error);
+  const std::string inside = root.native() + "/";
+  if (error || !entry.native().starts_with(inside)) return identity;
 
   // Up from the tty to the USB device it hangs off: a ttyUSB or ttyACM sits
   // below the adapter's interface, which sits below the adapter.
-  for (QDir dir(entry); dir.absolutePath().size() > root.size();
-       dir.setPath(QFileInfo(dir.absolutePath()).path())) {
-    const QString vendor = Attribute(dir, QStringLiteral("idVendor"));
-    const QString product = Attribute(dir, QStringLiteral("idProduct"));
-    if (vendor.isEmpty() || product.isEmpty()) continue;
+  for (fs::path dir = entry; dir.native().size() > root.native().size(); dir = dir.parent_path()) {
+    const std::string vendor = Attribute(dir, "idVendor");
+    const std::string product = Attribute(dir, "idProduct");
+    if (vendor.empty() || product.empty()) continue;
     identity.Kind = TDeviceIdentity::TKind::Usb;
     identity.Vendor = vendor;
     identity.Product = product;
-    identity.Serial = Attribute(dir, QStringLiteral("serial"));
-    identity.UsbPort = dir.dirName();
+    identity.Serial = Attribute(dir, "serial");
+    identity.UsbPort = dir.filename().native();
     break;
   }
   return identity;
@@ -83,16 +91,17 @@ bool TNameLink::operator==(const TNameLink& other) const {
          Target == other.Target;
 }
 
-TNameLink ReadNameLink(const QByteArray& location) {
+TNameLink ReadNameLink(const std::string& location) {
   TNameLink link;
   struct stat st {};
-  if (::lstat(location.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return link;
+  if (::lstat(location.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return link;
   link.IsLink = true;
   link.FileSystem = st.st_dev;
   link.Inode = st.st_ino;
   link.Changed = st.st_ctim;
-  QByteArray target(st.st_size > 0 ? st.st_size + 1 : 4096, '\0');
-  const ssize_t n = ::readlink(location.constData(), target.data(), target.size());
-  link.Target = n > 0 ? target.left(n) : QByteArray();
+  std::string target(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+  const ssize_t n = ::readlink(location.c_str(), target.data(), target.size());
+  target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  link.Target = std::move(target);
   return link;
 }

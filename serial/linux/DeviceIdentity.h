@@ -6,8 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <QByteArray>
-#include <QString>
+#include <string>
 
 struct TDeviceIdentity {
   enum class TKind {
@@ -18,10 +17,10 @@ struct TDeviceIdentity {
   TKind Kind = TKind::Unknown;
   // A USB adapter: its vendor and product, and its serial number or, for an
   // adapter without one, the USB port it is plugged into ("1-1.2").
-  QString Vendor;
-  QString Product;
-  QString Serial;
-  QString UsbPort;
+  std::string Vendor;
+  std::string Product;
+  std::string Serial;
+  std::string UsbPort;
 
   // Whether `other` is the same USB adapter. Only a USB adapter can be
   // shown to be the same; for the other kinds this says nothing.
@@ -29,14 +28,14 @@ struct TDeviceIdentity {
 
   // For the user: "USB 067b:2303, serial 0001", "USB 067b:2303 on USB port
   // 1-1.2", "a pseudo-terminal", or "a device with no USB identity".
-  QString Text() const;
+  std::string Text() const;
 };
 
 // The identity of the character device `device` (its major and minor
 // number). A USB adapter is found through sysfs under `sysfsRoot`: the
 // device's entry in dev/char and, up from it, the USB device with idVendor
 // and idProduct.
-TDeviceIdentity ReadDeviceIdentity(dev_t device, const QString& sysfsRoot = QStringLiteral("/sys"));
+TDeviceIdentity ReadDeviceIdentity(dev_t device, const std::string& sysfsRoot = "/sys");
 
 // The name the user gave, when it is a symbolic link: the link itself, not
 // what it points at. A link that is replaced, even by one to the same
@@ -46,11 +45,11 @@ struct TNameLink {
   dev_t FileSystem = 0;
   ino_t Inode = 0;
   timespec Changed{};
-  QByteArray Target;
+  std::string Target;
 
   bool operator==(const TNameLink& other) const;
 };
 
 // The link at `location` as it is now; IsLink is false when there is no
 // link there (nothing at all, or a file that is not a link).
-TNameLink ReadNameLink(const QByteArray& location);
+TNameLink ReadNameLink(const std::string& location);

@@ -1,25 +1,15 @@
 #pragma once
 
-// The receiver's device as the user named it, taken as the bytes they gave,
-// and the name Qt Serial Port is handed to open it by.
+// The receiver's device as the user named it, taken as the bytes they gave:
+// where the system finds it, and its name as the user reads it.
 
-#include <QByteArray>
-#include <QString>
+#include <string>
 
 // Where the system finds the device named `name`: the name itself when it
-// starts with "/", "./" or "../", else the name under /dev, as Qt Serial Port
-// takes port names ("ttyUSB0" is /dev/ttyUSB0).
-QByteArray SystemLocation(const QByteArray& name);
+// starts with "/", "./" or "../", else the name under /dev ("ttyUSB0" is
+// /dev/ttyUSB0).
+std::string SystemLocation(const std::string& name);
 
-// What Qt Serial Port is handed for the device at `location`. It holds a
-// port's name as text and encodes it again to open the device, so it gets
-// the device's own path, every link resolved (a link of any name to
-// /dev/ttyUSB0 opens, and is locked, as /dev/ttyUSB0), else the location
-// itself, whichever comes back as the same bytes.
-struct TNameToOpen {
-  QString Name;   // empty when there is none
-  int Error = 0;  // then: why the location leads nowhere (errno), or 0 when
-                  // neither name is text in this system's encoding
-};
-
-TNameToOpen NameToOpenBy(const QByteArray& location);
+// A name as text for the user: its bytes as UTF-8, each byte that is not part
+// of a well-formed character shown as U+FFFD.
+std::string NameAsText(const std::string& name);

@@ -4,11 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <utility>
 
 #include "OleException.h"
-#include "PortNames.h"
 
 namespace {
 
@@ -127,28 +124,16 @@ std::string DescribeRefusal(DWORD error) {
   return SystemText(error);
 }
 
-// The device is not there. No question mark: the error display would put a
-// full stop after it.
-std::string DescribeMissing(const std::string& name, std::int16_t port) {
-  const std::string variable = PortVariable(port);
-  const char* named = std::getenv(variable.c_str());
-  if (named != nullptr && *named != '\0') {
-    return name + ", named by " + variable +
-           ", does not exist. Check that the receiver is plugged in";
-  }
-  return name +
-         " does not exist. If the receiver is on another device, name it in the environment "
-         "variable " +
-         variable + " (for example " + variable + "=COM7)";
-}
-
 }  // namespace
 
 TWin32SerialDevice::~TWin32SerialDevice() { Close(); }
 
-void TWin32SerialDevice::OnArrival(TArrival arrival) { arrival_ = std::move(arrival); }
+// Windows names its serial ports by number.
+std::string TWin32SerialDevice::PortName(std::int16_t port) const {
+  return "COM" + std::to_string(port);
+}
 
-void TWin32SerialDevice::ForPort(std::int16_t port) { port_ = port; }
+std::string TWin32SerialDevice::ExampleName() const { return "COM7"; }
 
 std::string TWin32SerialDevice::CannotFrame(const TLineSettings& settings) const {
   // A UART's one "more than one stop bit" setting is 1.5 bits around 5-bit
@@ -183,7 +168,7 @@ void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& se
     switch (error) {
       case ERROR_FILE_NOT_FOUND:
       case ERROR_PATH_NOT_FOUND:
-        throw EDeviceFailure(DescribeMissing(name, port_));
+        throw EDeviceMissing(name);
       case ERROR_ACCESS_DENIED:
       case ERROR_SHARING_VIOLATION:
         throw EDeviceFailure(name +
@@ -216,7 +201,6 @@ void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& se
     fail(name + " could not be opened: " + SystemText(::GetLastError()));
   }
   handle_ = port;
-  loss_.reset();
 }
 
 void TWin32SerialDevice::Reopen(const TLineSettings& settings) {
@@ -233,17 +217,14 @@ void TWin32SerialDevice::Apply(const TLineSettings& settings, const TLineSetting
   }
 }
 
-void TWin32SerialDevice::Collect() {
-  if (handle_ == nullptr || loss_) return;
+std::optional<std::string> TWin32SerialDevice::Read(std::string& into, std::size_t room) {
+  if (handle_ == nullptr) return std::nullopt;
   DWORD errors = 0;
   COMSTAT status{};
   // The line's own state: this fails once the port has gone (unplugged, or
   // its driver stopped). It also clears an overrun (CE_RXOVER, CE_OVERRUN):
   // those bytes are gone, and reading goes on.
-  if (!::ClearCommError(Handle(handle_), &errors, &status)) {
-    LoseLine(::GetLastError());
-    return;
-  }
+  if (!::ClearCommError(Handle(handle_), &errors, &status)) return LossOf(::GetLastError());
   std::array<char, 4096> chunk;
   for (;;) {
     DWORD got = 0;
@@ -253,14 +234,15 @@ void TWin32SerialDevice::Collect() {
       // A line error may cut a read short; the port is still there if it
       // still answers.
       if (error == ERROR_OPERATION_ABORTED && ::ClearCommError(Handle(handle_), &errors, &status)) {
-        return;
+        return std::nullopt;
       }
-      LoseLine(error);
-      return;
+      return LossOf(error);
     }
-    if (got == 0) return;
-    if (arrival_) arrival_(std::string_view(chunk.data(), got));
-    if (got < chunk.size()) return;
+    if (got == 0) return std::nullopt;
+    const std::size_t kept = std::min<std::size_t>(got, room);
+    into.append(chunk.data(), kept);
+    room -= kept;
+    if (got < chunk.size()) return std::nullopt;
   }
 }
 
@@ -274,12 +256,8 @@ void TWin32SerialDevice::Close() {
   handle_ = nullptr;
 }
 
-std::optional<std::string> TWin32SerialDevice::Loss() const { return loss_; }
-
 std::string TWin32SerialDevice::NotReopened() const { return {}; }
 
-void TWin32SerialDevice::LoseLine(unsigned long error) {
-  loss_ = "the device failed: " + SystemText(error);
+std::string TWin32SerialDevice::LossOf(unsigned long error) {
+  return "the device failed: " + SystemText(error);
 }
-
-std::unique_ptr<TSerialDevice> MakeSerialDevice() { return std::make_unique<TWin32SerialDevice>(); }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The serial device on Windows: a communications port opened through the
-// Win32 API, read without waiting at each poll.
+// The serial control's device on Windows: a communications port opened
+// through the Win32 API, held for this program alone, and read without
+// waiting whenever the control asks.
 
 #include <cstdint>
 #include <optional>
@@ -16,17 +17,16 @@ class TWin32SerialDevice final : public TSerialDevice {
   TWin32SerialDevice(const TWin32SerialDevice&) = delete;
   TWin32SerialDevice& operator=(const TWin32SerialDevice&) = delete;
 
-  void OnArrival(TArrival arrival) override;
-  void ForPort(std::int16_t port) override;
+  [[nodiscard]] std::string PortName(std::int16_t port) const override;
+  [[nodiscard]] std::string ExampleName() const override;
   [[nodiscard]] std::string CannotFrame(const TLineSettings& settings) const override;
   [[nodiscard]] std::string NameForUser(const std::string& device) const override;
   void Open(const std::string& device, const TLineSettings& settings) override;
   void Reopen(const TLineSettings& settings) override;
   void Apply(const TLineSettings& settings, const TLineSettings& previous) override;
-  void Collect() override;
+  std::optional<std::string> Read(std::string& into, std::size_t room) override;
   void Discard() override;
   void Close() override;
-  [[nodiscard]] std::optional<std::string> Loss() const override;
   [[nodiscard]] std::string NotReopened() const override;
 
   // The name CreateFile is given for `device`: a bare "COM<n>" gets the
@@ -35,14 +35,11 @@ class TWin32SerialDevice final : public TSerialDevice {
   [[nodiscard]] static std::wstring SystemName(const std::string& device);
 
  private:
-  void LoseLine(unsigned long error);
+  // Why the line went away, from the error a call on it gave.
+  static std::string LossOf(unsigned long error);
 
   // The open port's HANDLE; kept as a pointer so that this header needs no
   // <windows.h>.
   void* handle_ = nullptr;
   std::string device_;
-  // The port the device stands for, to name its variable in the texts.
-  std::int16_t port_ = 1;
-  TArrival arrival_;
-  std::optional<std::string> loss_;
 };

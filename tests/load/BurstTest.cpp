@@ -10,7 +10,6 @@
 #include "FormFixture.h"
 #include "ProcFigures.h"
 #include "ReceivedText.h"
-#include "TMSComm.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ class BurstBetweenTicks : public FormFixture, public ::testing::WithParamInterfa
   // into the buffer or dropped. `mostBuffered` is the most the control held.
   void Burst(const std::string& burst, int& mostBuffered) {
     const auto sample = [&] {
-      mostBuffered = std::max<int>(mostBuffered, form->MSComm1->InBufferCount());
+      mostBuffered = std::max<int>(mostBuffered, form->MSComm1.InBufferCount());
     };
     ASSERT_TRUE(pty.Write(burst, sample));
     ASSERT_TRUE(pty.WaitUntilDrained(sample));
@@ -61,7 +60,7 @@ TEST_P(BurstBetweenTicks, NextReadHoldsAtMostTheBufferAndTheRestIsGone) {
     const qsizetype size = form->Memo1->toPlainText().size();
     EXPECT_LE(size, kBufferSize);
     later += size;
-    if (size == 0 && pty.WaitUntilDrained() && form->MSComm1->InBufferCount() == 0) break;
+    if (size == 0 && pty.WaitUntilDrained() && form->MSComm1.InBufferCount() == 0) break;
   }
   EXPECT_EQ(form->Memo1->toPlainText(), "");
   EXPECT_LE(later, kBufferSize) << "characters read after the first read";

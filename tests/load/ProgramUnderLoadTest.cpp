@@ -79,13 +79,16 @@ TEST_P(ProgramBurst, ResidentMemoryStaysFlatAndLeaveStillWorks) {
              "*51\r\n";
   }
   burst.resize(GetParam());
+  // The program takes what the line holds once a tick, and what comes while
+  // the line is full is lost there, as on a line without flow control: the
+  // flood keeps the line full over the ticks it spans.
   const auto flood = [&] {
-    ASSERT_TRUE(line.Write(burst));
+    ASSERT_GT(line.Offer(burst), 0u);
+    Pass(2 * kTickMs + 200);  // two ticks: the read of what the line holds, and an empty one
     ASSERT_TRUE(PumpUntil([&] { return line.Queued() == 0; }));
-    Pass(2 * kTickMs + 200);  // two ticks: the burst's read and an empty one
   };
 
-  // The first flood brings Qt's buffers to their working size.
+  // The first flood brings the program's buffers to their working size.
   ASSERT_NO_FATAL_FAILURE(flood());
   const auto pid = static_cast<pid_t>(program.Process().processId());
   const long before = ResidentOf(pid).TotalKiB;

@@ -13,20 +13,16 @@ struct TRow {
   std::string Control;
   std::string Text;
   bool OwnText;
-  bool Named;
 
   friend bool operator==(const TRow&, const TRow&) = default;
   friend void PrintTo(const TRow& row, std::ostream* os) {
-    *os << row.Control << " \"" << row.Text << "\"" << (row.OwnText ? " own" : "")
-        << (row.Named ? " named" : "");
+    *os << row.Control << " \"" << row.Text << "\"" << (row.OwnText ? " own" : "");
   }
 };
 
 std::vector<TRow> Rows(const std::vector<TReading>& readings) {
   std::vector<TRow> rows;
-  for (const TReading& r : readings) {
-    rows.push_back({std::string(r.Control), *r.Text, r.OwnText, r.Named});
-  }
+  for (const TReading& r : readings) rows.push_back({std::string(r.Control), *r.Text, r.OwnText});
   return rows;
 }
 
@@ -43,13 +39,13 @@ TEST(Readings, GoToTheirControlsInTheOrderATickWritesThem) {
   update.Error = "not shown in a control";
 
   const std::vector<TReading> readings = ReadingsOf(update);
-  EXPECT_EQ(Rows(readings), (std::vector<TRow>{{"Label11", "已定位", true, true},
-                                               {"Label9", "08", false, true},
-                                               {"Edit2", "2503.1", false, true},
-                                               {"Label7", "北半球", true, true},
-                                               {"Edit1", "12134.5", false, true},
-                                               {"Label5", "2024/05/12 11:30:00", false, true},
-                                               {"Label3", "$GPVTG,\r\n", false, false}}));
+  EXPECT_EQ(Rows(readings), (std::vector<TRow>{{"Label11", "已定位", true},
+                                               {"Label9", "08", false},
+                                               {"Edit2", "2503.1", false},
+                                               {"Label7", "北半球", true},
+                                               {"Edit1", "12134.5", false},
+                                               {"Label5", "2024/05/12 11:30:00", false},
+                                               {"Label3", "$GPVTG,\r\n", false}}));
   // Each reading shows the update's own text, not a copy made on the way.
   ASSERT_EQ(readings.size(), 7u);
   EXPECT_EQ(readings[0].Text, &*update.FixText);
@@ -67,7 +63,7 @@ TEST(Readings, LeaveOutAbsentFieldsAndKeepEmptyOnes) {
   update.Latitude = "";
   update.Remainder = "";
   EXPECT_EQ(Rows(ReadingsOf(update)),
-            (std::vector<TRow>{{"Edit2", "", false, true}, {"Label3", "", false, false}}))
+            (std::vector<TRow>{{"Edit2", "", false}, {"Label3", "", false}}))
       << "an empty reading is written: the control is emptied";
 }
 
@@ -81,6 +77,23 @@ TEST(Readings, ReceivedBytesStayAsTheyCame) {
   EXPECT_FALSE(readings[0].OwnText) << "shown in the received text's encoding, not as UTF-8";
 }
 
-TEST(Readings, FixColourGoesToTheFixState) { EXPECT_EQ(kFixColorControl, "Label11"); }
+// The fix state's colour rides with its text, and with nothing else, so the
+// two never part.
+TEST(Readings, TheFixColourGoesWithTheFixTextAlone) {
+  for (const TColor& colour : {clGreen, clRed}) {
+    TDisplayUpdate update;
+    update.FixText = colour == clGreen ? "已定位" : "尚未定位";
+    update.FixColor = colour;
+    update.Satellites = "08";
+    update.Hemisphere = "北半球 東半球";
+    const std::vector<TReading> readings = ReadingsOf(update);
+    ASSERT_EQ(readings.size(), 3u);
+    EXPECT_EQ(readings[0].Control, "Label11");
+    ASSERT_NE(readings[0].Color, nullptr);
+    EXPECT_EQ(*readings[0].Color, colour);
+    EXPECT_EQ(readings[1].Color, nullptr) << readings[1].Control;
+    EXPECT_EQ(readings[2].Color, nullptr) << readings[2].Control;
+  }
+}
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The serial control's words as it reports them, and which device a port
-// number stands for.
+// The serial control's words as it reports them, and which device a port's
+// variable names.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Another script's full stop is part of what it says.
         TCleanRow{"裝置不存在。", "裝置不存在。"}, TCleanRow{"Außer Betrieb. ", "Außer Betrieb"},
         // A stray byte is not a blank, nor is half a character.
-        TCleanRow{"Gone\xff.", "Gone\xff"}, TCleanRow{"Gone\xe3\x80.", "Gone\xe3\x80"}),
+        TCleanRow{"Gone\xff.", "Gone\xff"}, TCleanRow{"Gone\xe3\x80.", "Gone\xe3\x80"},
+        // As strerror ends them, and a last line feed.
+        TCleanRow{"No such file or directory.\r\n", "No such file or directory"},
+        TCleanRow{"No-break\u00a0.\u3000", "No-break"},
+        TCleanRow{"C1 controls\u0085\u009f", "C1 controls"},
+        // Bytes that are not such characters in UTF-8 stay: a lone Latin-1
+        // no-break space or C1 byte, an overlong full stop.
+        TCleanRow{"Latin-1\xa0", "Latin-1\xa0"}, TCleanRow{"Byte\x85", "Byte\x85"},
+        TCleanRow{"Cut\xe3\x80", "Cut\xe3\x80"}, TCleanRow{"Overlong\xc0\xae", "Overlong\xc0\xae"}),
     [](const auto& info) { return RowName(info.index, ""); });
 
 TEST(FailureText, IsCleanedWhenThrown) {
@@ -62,34 +70,22 @@ TEST(PortNames, VariableIsNamedAfterThePort) {
   EXPECT_EQ(PortVariable(255), "SATWATCHER_COM255");
 }
 
-TEST(PortNames, PlatformNamesFollowTheSystem) {
-#ifdef _WIN32
-  EXPECT_EQ(PlatformPortName(1), "COM1");
-  EXPECT_EQ(PlatformPortName(4), "COM4");
-  EXPECT_EQ(PlatformPortName(12), "COM12");
-#else
-  EXPECT_EQ(PlatformPortName(1), "/dev/ttyS0");
-  EXPECT_EQ(PlatformPortName(4), "/dev/ttyS3");
-  EXPECT_EQ(PlatformPortName(12), "/dev/ttyS11");
-#endif
-}
-
 TEST(PortNames, TheVariableNamesItsOwnPortsDevice) {
   TScopedVariable com4("SATWATCHER_COM4", "COM7");
   TScopedVariable com3("SATWATCHER_COM3", std::nullopt);
-  EXPECT_EQ(DeviceOfPort(4), "COM7");
-  EXPECT_EQ(DeviceOfPort(3), PlatformPortName(3)) << "another port's variable is not this one's";
+  EXPECT_EQ(NamedDevice(4), "COM7");
+  EXPECT_EQ(NamedDevice(3), std::nullopt) << "another port's variable is not this one's";
 
   // Bytes as the user gave them, in whatever code page: not read as text.
   com4.Set("\\\\.\\\xa4\x77\xa9\x77");
-  EXPECT_EQ(DeviceOfPort(4), "\\\\.\\\xa4\x77\xa9\x77");
+  EXPECT_EQ(NamedDevice(4), "\\\\.\\\xa4\x77\xa9\x77");
 }
 
-TEST(PortNames, AnUnsetOrEmptyVariableLeavesThePlatformsName) {
+TEST(PortNames, AnUnsetOrEmptyVariableNamesNothing) {
   TScopedVariable com4("SATWATCHER_COM4", std::nullopt);
-  EXPECT_EQ(DeviceOfPort(4), PlatformPortName(4));
+  EXPECT_EQ(NamedDevice(4), std::nullopt);
   com4.Set("");
-  EXPECT_EQ(DeviceOfPort(4), PlatformPortName(4));
+  EXPECT_EQ(NamedDevice(4), std::nullopt);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "Pty.h"
 #include "ReceiverPort.h"
 #include "SerialFailure.h"
-#include "TMSComm.h"
 
 namespace {
 
@@ -32,8 +31,8 @@ void ExpectContains(const std::string& text, const std::string& part) {
 TEST(SerialFailures, MissingNamedDeviceNamesPortDeviceAndVariable) {
   QTemporaryDir dir;
   const std::string device = dir.filePath(QStringLiteral("gps")).toStdString();
-  TEnvVar env("SATWATCHER_COM4", device);
-  TMSComm comm;
+  TScopedVariable env("SATWATCHER_COM4", device);
+  TLineControl comm;
   std::vector<std::string> seen;
   comm.SetAccessObserver([&](const std::string& access) { seen.push_back(access); });
 
@@ -50,8 +49,8 @@ TEST(SerialFailures, MissingNamedDeviceNamesPortDeviceAndVariable) {
 TEST(SerialFailures, MissingDefaultDeviceTellsHowToNameAnother) {
   constexpr std::int16_t kPort = 255;
   if (::access("/dev/ttyS254", F_OK) == 0) GTEST_SKIP() << "this machine has a /dev/ttyS254";
-  TEnvVar env("SATWATCHER_COM255", std::nullopt);
-  TMSComm comm;
+  TScopedVariable env("SATWATCHER_COM255", std::nullopt);
+  TLineControl comm;
   comm.SetCommPort(kPort);
   const std::string message = FailureOf([&] { comm.SetPortOpen(VARIANT_TRUE); });
   EXPECT_EQ(message,
@@ -66,8 +65,8 @@ TEST(SerialFailures, NotADeviceSaysWhatTheSystemSays) {
   QFile f(file);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
-  TEnvVar env("SATWATCHER_COM4", file.toStdString());
-  TMSComm comm;
+  TScopedVariable env("SATWATCHER_COM4", file.toStdString());
+  TLineControl comm;
   const std::string message = FailureOf([&] { SetUpPort(comm); });
   ExpectContains(message, "Cannot open port 4: " + file.toStdString() + " could not be opened: ");
   EXPECT_NE(message.back(), '.');
@@ -75,10 +74,10 @@ TEST(SerialFailures, NotADeviceSaysWhatTheSystemSays) {
 
 TEST(SerialFailures, DeviceInUseBySomeoneElseSaysSo) {
   TPty pty;
-  TEnvVar env("SATWATCHER_COM4", pty.Path());
-  TMSComm first;
+  TScopedVariable env("SATWATCHER_COM4", pty.Path());
+  TLineControl first;
   SetUpPort(first);
-  TMSComm second;
+  TLineControl second;
   const std::string message = FailureOf([&] { SetUpPort(second); });
   ExpectContains(message, "Cannot open port 4: " + pty.Path() + " is in use by another program");
   EXPECT_EQ(second.PortOpen(), VARIANT_FALSE);
@@ -123,7 +122,7 @@ TEST(SerialFailures, DeviceWithoutPermissionSaysSoAndNamesItsGroup) {
       report = "SKIP cannot drop privileges here";
     } else {
       ::setenv("SATWATCHER_COM4", device.c_str(), 1);
-      TMSComm comm;
+      TLineControl comm;
       report = FailureOf([&] { SetUpPort(comm); });
       if (report.empty()) report = "OPENED";
     }
@@ -150,8 +149,8 @@ TEST(SerialFailures, ReceiverGoingAwayIsReportedAndItsReturnReadAgain) {
   const std::string link = dir.filePath(QStringLiteral("gps")).toStdString();
   auto first = std::make_unique<TPty>();
   ASSERT_TRUE(PointLink(link, first->Path()));
-  TEnvVar env("SATWATCHER_COM4", link);
-  TMSComm comm;
+  TScopedVariable env("SATWATCHER_COM4", link);
+  TLineControl comm;
   SetUpPort(comm);
 
   ASSERT_TRUE(first->Write("$GPGGA,before"));
@@ -173,15 +172,19 @@ TEST(SerialFailures, ReceiverGoingAwayIsReportedAndItsReturnReadAgain) {
   EXPECT_EQ(comm.PortOpen(), VARIANT_TRUE) << "for the program the port stays open";
 
   // Still away: each read says why it cannot be opened again.
-  EXPECT_EQ(FailureOf([&] { ReadReceivedText(comm); }),
-            "The receiver on port 4 is still away: " + link +
-                ", named by SATWATCHER_COM4, does not exist. Check that the receiver is "
-                "plugged in");
+  for (int tick = 0; tick < 2; ++tick) {
+    EXPECT_EQ(SettledFailure(comm),
+              "The receiver on port 4 is still away: " + link +
+                  ", named by SATWATCHER_COM4, does not exist. Check that the receiver is "
+                  "plugged in");
+  }
 
-  // Back under the same name: the next read opens it, with the same settings.
+  // Back under the same name: a read soon opens it, with the same settings.
   TPty second;
   ASSERT_TRUE(PointLink(link, second.Path()));
-  EXPECT_EQ(ReadReceivedText(comm), "");
+  std::string received2 = "not read";
+  ASSERT_TRUE(PumpUntil([&] { return SettledFailure(comm, &received2).empty(); }));
+  EXPECT_EQ(received2, "");
   const termios tio = second.Settings();
   EXPECT_EQ(cfgetispeed(&tio), speed_t(B600));
   EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
@@ -194,8 +197,8 @@ TEST(SerialFailures, ReceiverGoingAwayIsReportedAndItsReturnReadAgain) {
 
 TEST(SerialFailures, ClosingThePortWhileTheReceiverIsAwayStopsTheRecovery) {
   auto pty = std::make_unique<TPty>();
-  TEnvVar env("SATWATCHER_COM4", pty->Path());
-  TMSComm comm;
+  TScopedVariable env("SATWATCHER_COM4", pty->Path());
+  TLineControl comm;
   SetUpPort(comm);
   pty.reset();
   ASSERT_NE(ReadUntilFailure(comm), "");
@@ -210,13 +213,14 @@ TEST(SerialFailures, ClosingThePortWhileTheReceiverIsAwayStopsTheRecovery) {
 
 }  // namespace
 
-// A poll that reads the line just before Qt's own read notification runs
-// leaves that notification an empty line to read. That is no loss: the
-// receiver is still there, and nothing it sent may go missing.
-TEST(SerialFailures, AReadRacingQtsOwnReadIsNoLoss) {
+// A receiver that sends all the time, polled as fast as it sends: most reads
+// find the line empty or take part of what is on its way. That is no loss:
+// the receiver is still there, and nothing it sent may go missing or change
+// its order.
+TEST(SerialFailures, PollsAsFastAsTheReceiverSendsLoseNothing) {
   TPty pty;
-  TEnvVar env("SATWATCHER_COM4", pty.Path());
-  TMSComm comm;
+  TScopedVariable env("SATWATCHER_COM4", pty.Path());
+  TLineControl comm;
   SetUpPort(comm);
 
   std::string sent;

@@ -1,65 +1,31 @@
-// When the receiver counts as lost: only when its line says so. An error Qt
-// reports while the line is up is no loss, whatever its code and whatever
-// errno an earlier call left behind; a line that hung up is one, and the
-// report says only what is known about it.
+// When the receiver counts as lost: only when its line says so at the read.
+// A read that finds the line empty is no loss, whatever errno an earlier
+// call left behind; a line that hung up is one, and the report says only
+// what is known about it.
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QMetaEnum>
-#include <QSerialPort>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "Environment.h"
 #include "EventPump.h"
 #include "Pty.h"
 #include "ReceiverPort.h"
 #include "SerialFailure.h"
-#include "TMSComm.h"
 
 namespace {
 
-// The serial control on a pseudo-terminal, with the Qt port inside it in
-// reach: the errors it reports and the bytes its own read notification
-// brings are counted here.
+// The serial control on a pseudo-terminal, set up as the window does it.
 class LineLoss : public testing::Test {
  protected:
-  void SetUp() override {
-    SetUpPort(comm);
-    port = comm.findChild<QSerialPort*>();
-    ASSERT_NE(port, nullptr);
-    QObject::connect(port, &QSerialPort::errorOccurred,
-                     [this](QSerialPort::SerialPortError e) { errors.push_back(e); });
-    QObject::connect(port, &QSerialPort::readyRead, [this] { ++notified; });
-  }
+  void SetUp() override { SetUpPort(comm); }
 
-  // Qt's read notification, run now as the event loop runs it when the
-  // line looks readable, with `staleErrno` left over from an earlier call.
-  // On a line with nothing to read, its read returns 0 and leaves errno as
-  // it was, which Qt takes for the read's error.
-  void RunQtsReadNotification(int staleErrno) {
-    QSocketNotifier* notifier = nullptr;
-    for (QSocketNotifier* n : port->findChildren<QSocketNotifier*>()) {
-      if (n->type() == QSocketNotifier::Read) notifier = n;
-    }
-    ASSERT_NE(notifier, nullptr);
-    QEvent activation(QEvent::SockAct);
-    errno = staleErrno;
-    QCoreApplication::sendEvent(notifier, &activation);
-  }
-
-  // The receiver sends `bytes`; they must come through Qt's own read
-  // notification, with no read of ours to switch it on again, and then
-  // through a poll.
+  // The receiver sends `bytes`; they come through the reads that follow,
+  // none of which fails.
   void ExpectTheLineStillCarries(const std::string& bytes) {
-    const int before = notified;
     ASSERT_TRUE(pty.Write(bytes));
-    EXPECT_TRUE(PumpUntil([&] { return notified > before; }, 5000))
-        << "Qt's read notification stayed off";
     std::string received;
     const std::string failure = FailureOf([&] {
       ASSERT_TRUE(PumpUntil([&] {
@@ -71,13 +37,9 @@ class LineLoss : public testing::Test {
     EXPECT_EQ(received, bytes);
   }
 
-  // What the port reports, kept until the control that closes it is gone.
-  std::vector<QSerialPort::SerialPortError> errors;
-  int notified = 0;
   TPty pty;
-  TEnvVar env{"SATWATCHER_COM4", pty.Path()};
-  TMSComm comm;
-  QSerialPort* port = nullptr;
+  TScopedVariable env{"SATWATCHER_COM4", pty.Path()};
+  TLineControl comm;
 };
 
 struct TStaleErrno {
@@ -96,8 +58,7 @@ const TStaleErrno kStaleErrnos[] = {
 
 class StaleErrno : public LineLoss, public testing::WithParamInterface<TStaleErrno> {};
 
-// A poll took the sentence just before Qt's own notification ran, so that
-// found the line empty.
+// The read before took the sentence, so this one finds the line empty.
 TEST_P(StaleErrno, LeftByAnEarlierCallIsNoLossOnALiveLine) {
   ASSERT_TRUE(pty.Write("$GPGGA,"));
   std::string taken;
@@ -105,22 +66,20 @@ TEST_P(StaleErrno, LeftByAnEarlierCallIsNoLossOnALiveLine) {
     taken += ReadReceivedText(comm);
     return taken.size() == 7;
   }));
-  const int handle = static_cast<int>(port->handle());
 
-  ASSERT_NO_FATAL_FAILURE(RunQtsReadNotification(GetParam().value));
-  ASSERT_FALSE(errors.empty()) << "Qt reported no error: the case did not happen";
-
-  EXPECT_TRUE(port->isOpen());
-  EXPECT_EQ(port->handle(), handle) << "the line was closed and opened again";
+  for (int read = 0; read < 3; ++read) {
+    errno = GetParam().value;
+    EXPECT_EQ(FailureOf([&] { EXPECT_EQ(ReadReceivedText(comm), ""); }), "");
+  }
   EXPECT_EQ(comm.PortOpen(), VARIANT_TRUE);
+  EXPECT_FALSE(comm.Reopening()) << "the line was taken for lost";
   ASSERT_NO_FATAL_FAILURE(ExpectTheLineStillCarries("033000.00,2503.1,N\r\n"));
-  EXPECT_EQ(port->handle(), handle);
 }
 
 TEST_P(StaleErrno, IsNotGivenAsTheReasonWhenTheLineHungUp) {
   pty.Close();
-  ASSERT_NO_FATAL_FAILURE(RunQtsReadNotification(GetParam().value));
-  const std::string lost = ReadUntilFailure(comm);
+  errno = GetParam().value;
+  const std::string lost = FailureOf([&] { ReadReceivedText(comm); });
   EXPECT_EQ(lost.rfind("Lost the receiver on port 4 (" + pty.Path() + "): the device hung up", 0),
             0u)
       << lost;
@@ -132,41 +91,12 @@ TEST_P(StaleErrno, IsNotGivenAsTheReasonWhenTheLineHungUp) {
 INSTANTIATE_TEST_SUITE_P(Codes, StaleErrno, testing::ValuesIn(kStaleErrnos),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every error Qt Serial Port can report, reported on a line that is up.
-class ReportedError : public LineLoss,
-                      public testing::WithParamInterface<QSerialPort::SerialPortError> {};
-
-TEST_P(ReportedError, IsNoLossOnALiveLine) {
-  const int handle = static_cast<int>(port->handle());
-  emit port->errorOccurred(GetParam());
-  QCoreApplication::processEvents();
-  EXPECT_EQ(port->handle(), handle) << "the line was closed";
+// A line the receiver says nothing on for a long time is no loss.
+TEST_F(LineLoss, ALongSilenceIsNoLoss) {
+  for (int read = 0; read < 2000; ++read) {
+    ASSERT_EQ(FailureOf([&] { EXPECT_EQ(ReadReceivedText(comm), ""); }), "") << "read " << read;
+  }
   ASSERT_NO_FATAL_FAILURE(ExpectTheLineStillCarries("$GPRMC,033000.00,A\r\n"));
 }
-
-TEST_P(ReportedError, OnAHungUpLineIsTheLoss) {
-  pty.Close();
-  emit port->errorOccurred(GetParam());
-  const std::string lost = ReadUntilFailure(comm);
-  EXPECT_EQ(lost.rfind("Lost the receiver on port 4 (" + pty.Path() + "): the device hung up", 0),
-            0u)
-      << lost;
-}
-
-std::vector<QSerialPort::SerialPortError> EveryError() {
-  const QMetaEnum errors = QMetaEnum::fromType<QSerialPort::SerialPortError>();
-  std::vector<QSerialPort::SerialPortError> all;
-  for (int i = 0; i < errors.keyCount(); ++i) {
-    all.push_back(static_cast<QSerialPort::SerialPortError>(errors.value(i)));
-  }
-  return all;
-}
-
-INSTANTIATE_TEST_SUITE_P(Every, ReportedError, testing::ValuesIn(EveryError()),
-                         [](const auto& info) {
-                           return std::string(
-                               QMetaEnum::fromType<QSerialPort::SerialPortError>().valueToKey(
-                                   info.param));
-                         });
 
 }  // namespace

@@ -1,7 +1,6 @@
-// Receivers named by unusual paths: a link, whatever its name, is opened by
-// the device's own path, held for this program alone; a name that is itself
-// the device and that the serial port library cannot take fails, and the user
-// is told what really went wrong.
+// Receivers named by unusual paths: a link or a device node of its own,
+// whatever its name's length or bytes, opens the receiver, held for this
+// program alone by every name; a name with nothing behind it is told as such.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,7 +20,6 @@
 #include "Pty.h"
 #include "ReceiverPort.h"
 #include "SerialFailure.h"
-#include "TMSComm.h"
 
 namespace {
 
@@ -86,8 +84,8 @@ TEST_P(UnusualName, IsOpenedByTheDevicesOwnPathOrToldTruly) {
       GTEST_SKIP() << "cannot make device nodes here: " << std::strerror(errno);
     }
   }
-  TEnvVar env("SATWATCHER_COM4", path);
-  TMSComm comm;
+  TScopedVariable env("SATWATCHER_COM4", path);
+  TLineControl comm;
   const std::string shown = QFile::decodeName(QByteArray::fromStdString(path)).toStdString();
 
   const std::string failure = FailureOf([&] { SetUpPort(comm); });
@@ -120,12 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TNameCase{"LinkOfAPlainName", TReach::Link, "gps", 0, ""},
                     TNameCase{"LinkOf260Bytes", TReach::Link, "gps", 260, ""},
                     TNameCase{"LinkWithALatin1Byte", TReach::Link, "gps-\xE9", 0, ""},
-                    // Too long for the lock file that holds a device for one program.
+                    // A pseudo-terminal opens only through its own file system; the
+                    // system says so, whatever the name.
                     TNameCase{"DeviceNodeOf260Bytes", TReach::DeviceNode, "gps", 260,
-                              " could not be opened: File name too long"},
-                    TNameCase{
-                        "DeviceNodeWithALatin1Byte", TReach::DeviceNode, "gps-\xE9", 0,
-                        " exists, but its name is not text in this system's character encoding"},
+                              " could not be opened: Input/output error"},
+                    TNameCase{"DeviceNodeWithALatin1Byte", TReach::DeviceNode, "gps-\xE9", 0,
+                              " could not be opened: Input/output error"},
                     TNameCase{"NothingAt260Bytes", TReach::Nothing, "gps", 260,
                               ", named by SATWATCHER_COM4, does not exist"},
                     TNameCase{"NothingAtALatin1Name", TReach::Nothing, "gps-\xE9", 0,
@@ -139,8 +137,8 @@ struct TLocationCase {
 
 class DeviceLocation : public testing::TestWithParam<TLocationCase> {};
 
-TEST_P(DeviceLocation, IsFoundAsQtSerialPortFindsIt) {
-  EXPECT_EQ(SystemLocation(GetParam().given).toStdString(), GetParam().location);
+TEST_P(DeviceLocation, IsUnderDevUnlessItIsAPath) {
+  EXPECT_EQ(SystemLocation(GetParam().given), GetParam().location);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,8 +168,8 @@ TEST(DeviceLocationOpened, ByEachKindOfName) {
   for (const auto& folderAndName : names) {
     const std::string& name = folderAndName.second;
     std::filesystem::current_path(folderAndName.first);
-    TEnvVar env("SATWATCHER_COM4", name);
-    TMSComm comm;
+    TScopedVariable env("SATWATCHER_COM4", name);
+    TLineControl comm;
     ASSERT_EQ(FailureOf([&] { SetUpPort(comm); }), "") << name;
     ASSERT_TRUE(pty.Write(name));
     std::string received;

@@ -7,7 +7,6 @@
 
 #include "ErrorDisplay.h"
 #include "EventPump.h"
-#include "TMSComm.h"
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -19,7 +18,7 @@ void PrintTo(const TWindowState& s, std::ostream* os) {
       << s.Edit1.toStdString() << "\" Edit2=\"" << s.Edit2.toStdString() << "\"}";
 }
 
-TWindowState Snapshot(const TForm2& form) {
+TWindowState Snapshot(const TForm2Window& form) {
   return {form.Memo1->toPlainText(),
           form.Label3->text(),
           form.Label5->text(),
@@ -32,17 +31,19 @@ TWindowState Snapshot(const TForm2& form) {
 }
 
 TFormOnLine::TFormOnLine(bool recordBoxes)
-    : port4("SATWATCHER_COM4", pty.Path()), boxes(recordBoxes), form(std::make_unique<TForm2>()) {}
+    : port4("SATWATCHER_COM4", pty.Path()),
+      boxes(recordBoxes),
+      form(std::make_unique<TForm2Window>()) {}
 
 TFormOnLine::~TFormOnLine() = default;
 
 bool TFormOnLine::Receive(std::string_view bytes) {
-  const int expected = form->MSComm1->InBufferCount() + static_cast<int>(bytes.size());
-  return pty.Write(bytes) && PumpUntil([&] { return form->MSComm1->InBufferCount() >= expected; });
+  const int expected = form->MSComm1.InBufferCount() + static_cast<int>(bytes.size());
+  return pty.Write(bytes) && PumpUntil([&] { return form->MSComm1.InBufferCount() >= expected; });
 }
 
 void TFormOnLine::Tick() {
-  Dispatch([this] { form->Timer1Timer(); });
+  form->Dispatch([this] { form->Timer1Timer(); });
 }
 
 void FormFixture::SetUp() {

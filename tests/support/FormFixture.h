@@ -14,9 +14,9 @@
 
 #include "BoxWatcher.h"
 #include "Environment.h"
+#include "Form2Window.h"
 #include "Pty.h"
 #include "ReceiverSentences.h"
-#include "Unit2.h"
 
 // gtest shows a QString as its text.
 void PrintTo(const QString& text, std::ostream* os);
@@ -31,7 +31,7 @@ struct TWindowState {
   friend void PrintTo(const TWindowState& s, std::ostream* os);
 };
 
-TWindowState Snapshot(const TForm2& form);
+TWindowState Snapshot(const TForm2Window& form);
 
 inline const QColor kGreen(0, 128, 0);
 inline const QColor kRed(255, 0, 0);
@@ -54,9 +54,9 @@ class TFormOnLine {
   void Tick();
 
   TPty pty;
-  TEnvVar port4;
+  TScopedVariable port4;
   TBoxWatcher boxes;
-  std::unique_ptr<TForm2> form;
+  std::unique_ptr<TForm2Window> form;
 };
 
 // A test of the window on a working port; `initial` is what it showed once

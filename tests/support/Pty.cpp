@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -43,6 +44,20 @@ bool TPty::Write(std::string_view bytes, const std::function<void()>& whileFull)
     return true;
   });
   return done && !failed;
+}
+
+std::size_t TPty::Offer(std::string_view bytes) const {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::size_t taken = 0;
+  while (!bytes.empty()) {
+    const std::size_t size = std::min(kChunk, bytes.size());
+    const ssize_t n = ::write(master_, bytes.data(), size);
+    if (n > 0) taken += static_cast<std::size_t>(n);
+    bytes.remove_prefix(size);
+    // Room for the reader to come by: 16 MiB take about two seconds.
+    ::usleep(8000);
+  }
+  return taken;
 }
 
 int TPty::Queued() const {

@@ -26,6 +26,13 @@ class TPty {
   // reader that never takes the bytes.
   bool Write(std::string_view bytes, const std::function<void()>& whileFull = {}) const;
 
+  // Sends `bytes` as a receiver on a line without flow control does: what
+  // the line has room for now goes on it, the rest is lost, as a UART drops
+  // what comes while its reader is not there. A little at a time, so that
+  // the line stays full for a while.
+  // Returns how many bytes went on the line.
+  std::size_t Offer(std::string_view bytes) const;
+
   // Bytes on the line that no reader has taken yet.
   int Queued() const;
 

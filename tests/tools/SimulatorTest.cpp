@@ -20,7 +20,7 @@
 #include "Pty.h"
 #include "ReceivedTextDecoder.h"
 #include "ReceiverPort.h"
-#include "TMSComm.h"
+#include "SerialFailure.h"
 
 using namespace std::string_literals;
 
@@ -73,7 +73,7 @@ bool EndsInAPair(const std::string& text, int pairs) {
 
 // Reads `comm` as the window's polls do until `text` holds `pairs` sentence
 // pairs; false when they never come.
-bool ReadPairs(TMSComm& comm, int pairs, std::string& text) {
+bool ReadPairs(TSerialControl& comm, int pairs, std::string& text) {
   return PumpUntil([&] {
     text += ReadReceivedText(comm);
     return EndsInAPair(text, pairs);
@@ -101,8 +101,8 @@ TEST_P(SatwatcherSim, SendsGgaAndRmcThatParseAndDecode) {
   ASSERT_NO_FATAL_FAILURE(StartSimulator(sim, GetParam().args));
   const std::string device = sim.FirstLine().toStdString();
   ASSERT_FALSE(device.empty());
-  TEnvVar env("SATWATCHER_COM4", device);
-  TMSComm comm;
+  TScopedVariable env("SATWATCHER_COM4", device);
+  TLineControl comm;
   SetUpPort(comm);
 
   std::string text;
@@ -172,8 +172,8 @@ TEST(SatwatcherSimReplay, SendsTheLogLineByLineWithCrLf) {
   ASSERT_FALSE(device.empty());
 
   // Opened without the set-up's discard, so not even the first line is missed.
-  TEnvVar env("SATWATCHER_COM4", device);
-  TMSComm comm;
+  TScopedVariable env("SATWATCHER_COM4", device);
+  TLineControl comm;
   comm.SetCommPort(4);
   comm.SetInBufferSize(kLargestBuffer);
   comm.SetSettings("600,n,8,1");
@@ -220,8 +220,8 @@ TEST_P(SatwatcherSimEndlessReplay, StartsAndSendsWhatItReads) {
     ASSERT_TRUE(source.Write("$GPGGA,from a device\n"));
   }
 
-  TEnvVar env("SATWATCHER_COM4", device);
-  TMSComm comm;
+  TScopedVariable env("SATWATCHER_COM4", device);
+  TLineControl comm;
   comm.SetCommPort(4);
   comm.SetInBufferSize(kLargestBuffer);
   comm.SetPortOpen(VARIANT_TRUE);
@@ -296,7 +296,7 @@ TEST(SatwatcherSimReaders, AReaderMayLeaveAndComeBack) {
   ASSERT_NO_FATAL_FAILURE(StartSimulator(sim, {}));
   const std::string device = sim.FirstLine().toStdString();
   ASSERT_FALSE(device.empty());
-  TEnvVar env("SATWATCHER_COM4", device);
+  TScopedVariable env("SATWATCHER_COM4", device);
   // An open end of the line that never reads, opened before any reader can
   // claim the line for itself: it sees what the simulator sends while no
   // reader is there.
@@ -312,7 +312,7 @@ TEST(SatwatcherSimReaders, AReaderMayLeaveAndComeBack) {
   };
 
   for (int visit = 0; visit < 2; ++visit) {
-    TMSComm comm;
+    TLineControl comm;
     SetUpPort(comm);
     std::string text;
     ASSERT_TRUE(ReadPairs(comm, 1, text)) << "visit " << visit << ": " << text;

@@ -15,8 +15,8 @@
 #include "ApplicationError.h"
 #include "BoxWatcher.h"
 #include "LocalTimeStamp.h"
+#include "OleException.h"
 #include "StartUp.h"
-#include "TMSComm.h"
 
 // Outside any namespace and exported, so dladdr can name it.
 [[gnu::noinline]] void ThrowFromTheTests(const char* message) { throw EConvertError(message); }

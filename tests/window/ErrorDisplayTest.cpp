@@ -2,8 +2,8 @@
 // the dispatch of handlers, that reports do not pile up while ticks go on
 // behind an open box, and that no box takes what it shows for markup.
 
-#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 
@@ -12,7 +12,6 @@
 #include "EventPump.h"
 #include "FormFixture.h"
 #include "StartUp.h"
-#include "TMSComm.h"
 
 namespace {
 
@@ -91,35 +90,29 @@ TEST(ErrorDisplay, BoxIsModalWithStopIconAndOneOkButton) {
 
 TEST(ErrorDisplay, ForeignExceptionIsNamedByItsKind) {
   TBoxWatcher boxes;
-  Dispatch([] { throw 42; });
+  ShowException(std::make_exception_ptr(42));
   ASSERT_EQ(boxes.Seen.size(), 1u);
   EXPECT_EQ(boxes.Seen[0].Text, "int.");
 }
 
-class TThrower : public QObject {
- public:
-  void Throw() {
-    ++calls;
-    throw std::runtime_error("The receiver said no");
-  }
-  int calls = 0;
-};
-
+// A handler's failure reaches the display from the signal that calls it: a
+// tick of Timer1 on a port that did not open says so. Once the window is
+// gone, a call queued for it never comes.
 TEST(ErrorDisplay, FailureOfAHandlerCalledFromASignalReachesTheDisplay) {
+  QTemporaryDir dir;
+  TScopedVariable port4("SATWATCHER_COM4", dir.filePath(QStringLiteral("none")).toStdString());
   TBoxWatcher boxes;
-  QPushButton button;
-  auto* thrower = new TThrower;
-  ConnectHandler(&button, &QPushButton::clicked, thrower, &TThrower::Throw);
+  auto form = std::make_unique<TForm2Window>();
+  ASSERT_EQ(boxes.Seen.size(), 1u) << "the set-up's report";
 
-  button.click();
-  ASSERT_TRUE(PumpUntil([&] { return boxes.Seen.size() == 1; }));
-  EXPECT_EQ(boxes.Seen[0].Text, "The receiver said no.");
+  QMetaObject::invokeMethod(form->Timer1, "timeout");
+  ASSERT_TRUE(PumpUntil([&] { return boxes.Seen.size() == 2; }));
+  EXPECT_EQ(boxes.Seen[1].Text, "Port 4 is not open: ReceivedData needs an open port.");
 
-  // Once the receiver is gone its handler is never called.
-  delete thrower;
-  button.click();
+  QMetaObject::invokeMethod(form->Timer1, "timeout");
+  form.reset();
   QApplication::processEvents();
-  EXPECT_EQ(boxes.Seen.size(), 1u);
+  EXPECT_EQ(boxes.Seen.size(), 2u);
 }
 
 // Ticks every few milliseconds, each one failing on a date that does not
@@ -220,10 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
         TMarkupRow{"DevicePath",
                    [] {
                      QTemporaryDir dir;
-                     TEnvVar port4("SATWATCHER_COM4",
-                                   dir.filePath(QStringLiteral("<b>gps<br>")).toStdString());
+                     TScopedVariable port4(
+                         "SATWATCHER_COM4",
+                         dir.filePath(QStringLiteral("<b>gps<br>")).toStdString());
                      TBoxWatcher boxes;
-                     TForm2 form;
+                     TForm2Window form;
                      return boxes.Seen;
                    },
                    QStringLiteral("/<b>gps<br>, named by SATWATCHER_COM4, does not exist")},

@@ -7,14 +7,13 @@
 #include "EventPump.h"
 #include "FormFixture.h"
 #include "StartUp.h"
-#include "TMSComm.h"
 
 namespace {
 
 TEST_F(FormFixture, WorkingPortIsSetUpAndPollingIsOff) {
   EXPECT_TRUE(boxes.Seen.empty());
   EXPECT_FALSE(form->Timer1->isActive());
-  TMSComm& comm = *form->MSComm1;
+  TMSComm& comm = form->MSComm1;
   EXPECT_EQ(comm.PortOpen(), VARIANT_TRUE);
   EXPECT_EQ(comm.CommPort(), 4);
   EXPECT_EQ(comm.Settings(), "600,n,8,1");
@@ -25,13 +24,13 @@ TEST_F(FormFixture, WorkingPortIsSetUpAndPollingIsOff) {
 
 TEST(FormCreate, WhatArrivedBeforeTheWindowOpenedIsDiscarded) {
   TPty pty;
-  TEnvVar port4("SATWATCHER_COM4", pty.Path());
+  TScopedVariable port4("SATWATCHER_COM4", pty.Path());
   ASSERT_TRUE(pty.Write("$GPGGA,stale\r\n"));
   ASSERT_TRUE(PumpUntil([&] { return pty.Queued() > 0; })) << "the text waits on the line";
   TBoxWatcher boxes;
-  TForm2 form;
+  TForm2Window form;
   form.Button1Click();
-  Dispatch([&] { form.Timer1Timer(); });
+  form.Dispatch([&] { form.Timer1Timer(); });
   EXPECT_TRUE(boxes.Seen.empty());
   EXPECT_EQ(form.Memo1->toPlainText(), "");
 }
@@ -47,7 +46,7 @@ class FailingPortTest : public ::testing::Test {
 
   QTemporaryDir dir;
   QString device;
-  TEnvVar port4{"SATWATCHER_COM4", std::nullopt};
+  TScopedVariable port4{"SATWATCHER_COM4", std::nullopt};
   TBoxWatcher boxes;
 };
 
@@ -56,14 +55,14 @@ TEST_F(FailingPortTest, FailureIsShownOnceAfterPollingIsOffAndTheWindowStillOpen
   bool windowVisibleAtBox = true;
   boxes.onNewBox = [&](QMessageBox&) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* f = qobject_cast<TForm2*>(top)) {
+      if (auto* f = qobject_cast<TForm2Window*>(top)) {
         timerActiveAtBox = f->Timer1->isActive();
         windowVisibleAtBox = f->isVisible();
       }
     }
   };
 
-  TForm2 form;
+  TForm2Window form;
 
   ASSERT_EQ(boxes.Seen.size(), 1u);
   const TBoxSeen& box = boxes.Seen.front();
@@ -79,12 +78,12 @@ TEST_F(FailingPortTest, FailureIsShownOnceAfterPollingIsOffAndTheWindowStillOpen
   ShowMainWindow(form, TStartState::Normal);
   EXPECT_TRUE(form.isVisible());
   EXPECT_FALSE(form.Timer1->isActive());
-  EXPECT_EQ(form.MSComm1->PortOpen(), VARIANT_FALSE);
+  EXPECT_EQ(form.MSComm1.PortOpen(), VARIANT_FALSE);
   EXPECT_EQ(boxes.Seen.size(), 1u);
 }
 
 TEST_F(FailingPortTest, PollingAllTheSameReportsTheReadAndChangesNothing) {
-  TForm2 form;
+  TForm2Window form;
   ASSERT_EQ(boxes.Seen.size(), 1u);
   const TWindowState before = Snapshot(form);
 
@@ -92,7 +91,7 @@ TEST_F(FailingPortTest, PollingAllTheSameReportsTheReadAndChangesNothing) {
   TWindowState expected = before;
   expected.Edit1.clear();
   expected.Edit2.clear();
-  Dispatch([&] { form.Timer1Timer(); });
+  form.Dispatch([&] { form.Timer1Timer(); });
 
   ASSERT_EQ(boxes.Seen.size(), 2u);
   EXPECT_TRUE(boxes.Seen.back().Text.endsWith(QLatin1Char('.')));

@@ -19,7 +19,6 @@
 #include "FormPlaces.h"
 #include "Ink.h"
 #include "StartUp.h"
-#include "TMSComm.h"
 
 namespace {
 
@@ -284,11 +283,10 @@ TEST_F(FormFixture, DrawsWholeAtTheScreensScale) {
   }
 }
 
-TEST_F(FormFixture, OwnsItsSerialControlAndTimer) {
-  ASSERT_NE(form->MSComm1, nullptr);
+// The serial control is part of the window itself (TForm2::MSComm1), so it
+// goes with it.
+TEST_F(FormFixture, OwnsItsTimer) {
   ASSERT_NE(form->Timer1, nullptr);
-  EXPECT_EQ(form->MSComm1->parent(), form.get());
-  EXPECT_EQ(form->MSComm1->objectName(), "MSComm1");
   EXPECT_EQ(form->Timer1->parent(), form.get());
   EXPECT_EQ(form->Timer1->objectName(), "Timer1");
   EXPECT_EQ(form->Timer1->interval(), 1000);

@@ -7,7 +7,6 @@
 #include "EventPump.h"
 #include "FormFixture.h"
 #include "StartUp.h"
-#include "TMSComm.h"
 
 namespace {
 
@@ -214,7 +213,7 @@ TEST_F(FormFixture, Button2StopsPollingWhileThePortKeepsReceiving) {
   form->Button1Click();
   form->Button2Click();
   EXPECT_FALSE(form->Timer1->isActive());
-  EXPECT_EQ(form->MSComm1->PortOpen(), VARIANT_TRUE);
+  EXPECT_EQ(form->MSComm1.PortOpen(), VARIANT_TRUE);
 
   Receive(Lines({kFixedGga, kValidRmc}));
   form->Button1Click();

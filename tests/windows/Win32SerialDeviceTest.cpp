@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "RowName.h"
 #include "ScopedVariable.h"
+#include "SerialControl.h"
 #include "Win32SerialDevice.h"
 
 namespace {
@@ -90,23 +92,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 const TLineSettings k600 = ParseSettings("600,n,8,1");
 
-TEST(Open, APortThatIsNotThereSaysWhichVariableNamesAnother) {
-  TScopedVariable com4("SATWATCHER_COM4", std::nullopt);
+// Nothing by that name: the device says so, and the control words it with
+// the variable that names another device.
+TEST(Open, APortThatIsNotThereIsMissing) {
   TWin32SerialDevice device;
-  device.ForPort(4);
-  EXPECT_EQ(FailureOf([&] { device.Open("COM200", k600); }),
-            "COM200 does not exist. If the receiver is on another device, name it in the "
-            "environment variable SATWATCHER_COM4 (for example SATWATCHER_COM4=COM7)");
+  for (const std::string name : {"COM200", "C:\\no such folder\\gps"}) {
+    try {
+      device.Open(name, k600);
+      ADD_FAILURE() << name << " opened";
+    } catch (const EDeviceMissing& e) {
+      EXPECT_STREQ(e.what(), name.c_str());
+    }
+  }
+}
 
-  com4.Set("COM200");
-  EXPECT_EQ(FailureOf([&] { device.Open("COM200", k600); }),
-            "COM200, named by SATWATCHER_COM4, does not exist. Check that the receiver is "
-            "plugged in");
-  com4.Set("C:\\no such folder\\gps");
-  EXPECT_EQ(FailureOf([&] { device.Open("C:\\no such folder\\gps", k600); }),
-            "C:\\no such folder\\gps, named by SATWATCHER_COM4, does not exist. Check that the "
-            "receiver is plugged in");
-  EXPECT_FALSE(device.Loss());
+TEST(Open, APortThatIsNotThereIsToldWithWhatToDo) {
+  TScopedVariable com4("SATWATCHER_COM4", std::nullopt);
+  TScopedVariable com200("SATWATCHER_COM200", std::nullopt);
+  TSerialControl comm(std::make_unique<TWin32SerialDevice>());
+  comm.SetCommPort(200);
+  try {
+    comm.SetPortOpen(VARIANT_TRUE);
+    FAIL() << "COM200 opened";
+  } catch (const EOleException& e) {
+    EXPECT_STREQ(e.what(),
+                 "Cannot open port 200: COM200 does not exist. If the receiver is on another "
+                 "device, name it in the environment variable SATWATCHER_COM200 (for example "
+                 "SATWATCHER_COM200=COM7)");
+  }
 }
 
 // A file of its own in the temporary folder, removed at the end.
@@ -139,7 +152,6 @@ class TTemporaryFile {
 TEST(Open, AFileIsNoSerialPortAndIsNotKeptOpen) {
   const TTemporaryFile file;
   TWin32SerialDevice device;
-  device.ForPort(4);
   const std::string why = FailureOf([&] { device.Open(file.Bytes(), k600); });
   const std::string expected = file.Bytes() + " could not be opened as a serial port: ";
   EXPECT_EQ(why.substr(0, expected.size()), expected);
@@ -154,7 +166,6 @@ TEST(Open, ADeviceAnotherProgramHoldsIsInUse) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   TWin32SerialDevice device;
-  device.ForPort(4);
   const std::string why = FailureOf([&] { device.Open(file.Bytes(), k600); });
   ::CloseHandle(held);
   const std::string expected =
@@ -163,16 +174,16 @@ TEST(Open, ADeviceAnotherProgramHoldsIsInUse) {
   EXPECT_EQ(why.back(), ')');
 }
 
-TEST(Device, ThatWasNeverOpenedHasNothingToHandOverOrClose) {
-  TWin32SerialDevice device;
-  bool arrived = false;
-  device.OnArrival([&](std::string_view) { arrived = true; });
-  device.Collect();
-  device.Discard();
-  device.Close();
-  EXPECT_FALSE(arrived);
-  EXPECT_FALSE(device.Loss());
-  EXPECT_EQ(device.NotReopened(), "") << "a port's name is its own: it is opened again";
+// Windows names its serial ports by number.
+TEST(Names, PortsAreCountedFromOne) {
+  const TWin32SerialDevice device;
+  EXPECT_EQ(device.PortName(1), "COM1");
+  EXPECT_EQ(device.PortName(4), "COM4");
+  EXPECT_EQ(device.PortName(12), "COM12");
+  TScopedVariable com4("SATWATCHER_COM4", std::nullopt);
+  TSerialControl comm(std::make_unique<TWin32SerialDevice>());
+  comm.SetCommPort(4);
+  EXPECT_EQ(comm.Device(), "COM4");
 }
 
 }  // namespace

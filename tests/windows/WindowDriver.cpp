@@ -25,11 +25,10 @@
 //   boxes                   how many message boxes the program shows
 //   dismiss MS              presses the box's OK and waits for it to go
 //   close                   asks the window to close (WM_CLOSE)
-//   expect CP DSEP TSEP HEX what the window should show for received bytes
+//   expect CP HEX           what the window should show for received bytes
 //                           HEX: the decoder's readings, as the window writes
-//                           them with code page CP and the separators DSEP
-//                           and TSEP, the memo's text, the error box's text
-//                           and the fix colour
+//                           them with code page CP, the memo's text, the
+//                           error box's text and the fix colour
 //   launch CLASS MS SHOW PROGRAM [ARG]
 //                           starts a program as shown by SHOW (SW_...),
 //                           waits for its window of class CLASS to be shown
@@ -232,28 +231,15 @@ class TDriver {
 
   std::string Expect(std::istringstream& args) {
     UINT codePage = 0;
-    std::string dateSeparator, timeSeparator, hex;
-    args >> codePage >> dateSeparator >> timeSeparator >> hex;
+    std::string hex;
+    args >> codePage >> hex;
     const std::string received = Bytes(hex);
     const TDisplayUpdate update = DecodeReceivedText(received);
     std::string out = "{\"texts\": {";
     bool first = true;
     for (const TReading& reading : ReadingsOf(update)) {
-      std::wstring text = reading.OwnText ? Wide(CP_UTF8, *reading.Text)
-                                          : LineBreaks(Wide(codePage, *reading.Text));
-      if (update.LocalTime && reading.Text == &*update.LocalTime) {
-        std::wstring regional;
-        for (const wchar_t c : text) {
-          if (c == L'/') {
-            regional += Wide(CP_UTF8, dateSeparator);
-          } else if (c == L':') {
-            regional += Wide(CP_UTF8, timeSeparator);
-          } else {
-            regional += c;
-          }
-        }
-        text = regional;
-      }
+      const std::wstring text = reading.OwnText ? Wide(CP_UTF8, *reading.Text)
+                                                : LineBreaks(Wide(codePage, *reading.Text));
       if (!first) out += ", ";
       first = false;
       out += Quoted(reading.Control) + ": " + Quoted(text);

@@ -216,8 +216,8 @@ class Program:
                 self.process.wait()
 
 
-def expect(driver, batch, code_page=1252, date_separator="/", time_separator=":"):
-    return driver("expect", code_page, date_separator, time_separator, batch.hex())
+def expect(driver, batch, code_page=1252):
+    return driver("expect", code_page, batch.hex())
 
 
 class Screenshot:
@@ -576,14 +576,16 @@ class Port(WineCase):
             last = self.driver("texts")
             simulator = Simulator()
             self.session.map_port("COM4", simulator.path)
-            self.driver("dismiss", 5000)
-            # Back: the port opened again by itself, and what the new
-            # receiver sends is shown (its clock has moved on), with no word
-            # of the port. A tick that falls inside a sentence on a loaded
-            # machine may show a date that does not read; that box is not
-            # the port's.
+            # Back: the port is opened again by itself, behind the open box,
+            # and what the new receiver sends is shown (its clock has moved
+            # on).
             wait_until("the new receiver's text", 10,
                        lambda: self.driver("texts")["Memo1"] not in ("", last["Memo1"]))
+            # Dismissed, no word of the port follows. A tick that falls
+            # inside a sentence on a loaded machine may show a date that
+            # does not read; that box is not the port's.
+            self.driver("dismiss", 5000)
+            time.sleep(2)
             if self.driver("boxes")["count"]:
                 self.assertNotRegex(self.driver("box", 1000)["text"], r"receiver on port 4")
         finally:
@@ -602,18 +604,18 @@ class Port(WineCase):
 
 
 class Regional(WineCase):
-    """The local time written with the user's date and time separators."""
+    """The local time as the program writes it, whatever the user's regional
+    settings: "yyyy/mm/dd hh:mm:ss", as it is read."""
 
-    def test_user_separators(self):
-        self.session.set_regional({"sShortDate": "yyyy-MM-dd", "sDate": "-",
-                                   "sTimeFormat": "HH.mm.ss", "sTime": "."})
+    def test_local_time_keeps_its_separators(self):
+        self.session.set_regional({"sShortDate": "d.M.yyyy", "sDate": ".",
+                                   "sTimeFormat": "HH-mm-ss", "sTime": "-"})
         try:
             self.start()
             self.stop_after_idle_tick()
             after = self.receive(GGA_FIX + RMC)
-            self.assertEqual(after["Label5"], "2024-05-12 11.30.00")
-            self.assertEqual(
-                after["Label5"], expect(self.driver, GGA_FIX + RMC, 1252, "-", ".")["texts"]["Label5"])
+            self.assertEqual(after["Label5"], "2024/05/12 11:30:00")
+            self.assertEqual(after["Label5"], expect(self.driver, GGA_FIX + RMC)["texts"]["Label5"])
         finally:
             self.session.set_regional(US_REGIONAL)
 

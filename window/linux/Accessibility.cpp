@@ -62,7 +62,7 @@ class TReadingInterface : public QAccessibleWidget, public QAccessibleTextInterf
 };
 
 QAccessibleInterface* FormFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("TForm2")) {
+  if (className == QLatin1String("TForm2Window")) {
     // A plain top-level widget would be a client area; the form is the
     // program's window.
     auto* window = qobject_cast<QWidget*>(object);
@@ -87,7 +87,7 @@ void InstallFormAccessibility() {
 }
 
 void ReportReadingChanged(QLabel& reading, const QString& before) {
-  if (!QAccessible::isActive() || reading.text() == before) return;
+  if (!QAccessible::isActive() || reading.text() == before || CaptionOf(reading) == nullptr) return;
   QAccessibleTextUpdateEvent event(&reading, 0, before, reading.text());
   QAccessible::updateAccessibility(&event);
 }

@@ -16,5 +16,5 @@ class QLabel;
 void InstallFormAccessibility();
 
 // Tells an assistive tool, if one listens, that `reading` shows another text
-// than `before`.
+// than `before`; a label that no caption names is no reading and says nothing.
 void ReportReadingChanged(QLabel& reading, const QString& before);

@@ -25,13 +25,13 @@ QString BoxText(const std::string& text) {
   return shown;
 }
 
-void ShowException(const std::exception_ptr& failure) noexcept {
-  ShowReport(failure, [](const std::string& text) {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(text), QMessageBox::Ok,
-                    QApplication::activeWindow());
-    // Received bytes and device names are never markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-  });
+void ShowBox(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(text), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  // Received bytes and device names are never markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
 }
+
+void ShowException(const std::exception_ptr& failure) noexcept { ShowReport(failure, ShowBox); }

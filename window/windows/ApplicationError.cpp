@@ -6,6 +6,7 @@
 
 #include "ErrorDisplay.h"
 #include "ErrorText.h"
+#include "Report.h"
 #include "WideText.h"
 
 namespace {

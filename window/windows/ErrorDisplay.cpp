@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "ErrorText.h"
-#include "Report.h"
 #include "WideText.h"
 
 namespace {
@@ -40,9 +39,7 @@ std::wstring ApplicationTitle() {
   return {title.begin(), title.end()};
 }
 
-void ShowException(HWND owner, const std::exception_ptr& failure) noexcept {
-  ShowReport(failure, [owner](const std::string& text) {
-    ::MessageBoxW(owner, OwnText(text).c_str(), ApplicationTitle().c_str(),
-                  MB_OK | MB_ICONSTOP | MB_TASKMODAL);
-  });
+void ShowBox(HWND owner, const std::string& text) {
+  ::MessageBoxW(owner, OwnText(text).c_str(), ApplicationTitle().c_str(),
+                MB_OK | MB_ICONSTOP | MB_TASKMODAL);
 }

@@ -15,14 +15,6 @@ std::wstring Decode(UINT codePage, std::string_view bytes) {
   return text;
 }
 
-// A separator of the user's regional settings; `standard` when the system
-// has none to say.
-std::wstring Separator(LCTYPE kind, const wchar_t* standard) {
-  wchar_t separator[8]{};
-  const int length = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, kind, separator, 8);
-  return length > 1 ? std::wstring(separator, static_cast<std::size_t>(length - 1)) : standard;
-}
-
 }  // namespace
 
 std::wstring OwnText(std::string_view utf8) { return Decode(CP_UTF8, utf8); }
@@ -57,22 +49,6 @@ std::wstring ReceivedText(std::string_view bytes) {
     if (c == L'\r' || c == L'\n') {
       text += L"\r\n";
       if (c == L'\r' && i + 1 < decoded.size() && decoded[i + 1] == L'\n') ++i;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-std::wstring RegionalTimeText(std::wstring_view time) {
-  const std::wstring date = Separator(LOCALE_SDATE, L"/");
-  const std::wstring clock = Separator(LOCALE_STIME, L":");
-  std::wstring text;
-  for (const wchar_t c : time) {
-    if (c == L'/') {
-      text += date;
-    } else if (c == L':') {
-      text += clock;
     } else {
       text += c;
     }

@@ -22,8 +22,3 @@ std::string SystemErrorText(unsigned long error);
 // alone is a line break like the pair, and the controls break lines only at
 // the pair, so each comes out as "\r\n".
 std::wstring ReceivedText(std::string_view bytes);
-
-// The local time "yyyy/mm/dd hh:mm:ss" as the user writes dates and times:
-// each "/" the user's date separator and each ":" the user's time separator,
-// from the regional settings.
-std::wstring RegionalTimeText(std::wstring_view time);

@@ -2,28 +2,27 @@
 
 #include <windows.h>
 
-#include <optional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "TMSComm.h"
+#include "Unit2.h"
 
 struct TFormControl;
 
-// The program's one window, "Form2", made from the form Unit2.ui (read into
-// Unit2Form.h at build time): the controls Label1 to Label11, Edit1, Edit2,
-// Button1 to Button3 and Memo1, each a child window whose ID is given there,
-// the serial control MSComm1 and the polling timer Timer1, a timer of the
-// window. The window owns all of them.
-class TForm2 {
+// Form2 on Win32, made from the form Unit2.ui (read into Unit2Form.h at build
+// time): the controls Label1 to Label11, Edit1, Edit2, Button1 to Button3 and
+// Memo1, each a child window whose ID is given there, and Timer1, a timer of
+// the window; TForm2's handlers do the rest. The window owns all of them.
+class TForm2Window : public TForm2 {
  public:
-  // Makes the window, hidden, and every control of the form, then runs
-  // FormCreate. Throws when the window cannot be made.
-  explicit TForm2(HINSTANCE instance);
-  ~TForm2();
-  TForm2(const TForm2&) = delete;
-  TForm2& operator=(const TForm2&) = delete;
+  // Makes the window, hidden, and every control of the form, with the serial
+  // control reading through `device` (the Win32 device when none is given),
+  // then runs FormCreate. Throws when the window cannot be made.
+  explicit TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> device = nullptr);
+  ~TForm2Window() override;
 
   // The window; null once it is destroyed.
   HWND Handle = nullptr;
@@ -44,23 +43,18 @@ class TForm2 {
   HWND Button2 = nullptr;
   HWND Button3 = nullptr;
   HWND Memo1 = nullptr;
-  TMSComm MSComm1;
-
-  // Sets up the serial port and switches polling off; run once by the
-  // constructor, after every control exists and before the window is shown.
-  void FormCreate();
-  // One poll: shows what was received and the readings decoded from it.
-  void Timer1Timer();
-  // "接收": empties the longitude and latitude, then polls.
-  void Button1Click();
-  // "停止接收": stops polling; the port stays open and keeps receiving.
-  void Button2Click();
-  // "離開": closes the window, which ends the program.
-  void Button3Click();
 
   // Shows the window for the first time as the program was started:
   // normal, maximised or minimised (WinMain's nCmdShow).
   void Show(int showCommand);
+
+ protected:
+  void ShowText(std::string_view control, std::string_view text, TText kind) override;
+  void SetTextColor(std::string_view control, const TColor& colour) override;
+  [[nodiscard]] bool Timer1Enabled() const override;
+  void SetTimer1Enabled(bool enabled) override;
+  void CloseWindow() override;
+  void ShowErrorBox(const std::string& text) override;
 
  private:
   // A control of the form and the child window made for it.
@@ -75,7 +69,7 @@ class TForm2 {
   void NameWithoutCaption();
   void Place();
   void ApplyFont(const TPlaced& control);
-  void ShowText(HWND control, const std::wstring& text);
+  void Write(HWND control, const std::wstring& text);
   void Timer1On();
   void Timer1Off();
   HWND& ControlNamed(std::wstring_view name);
@@ -84,10 +78,9 @@ class TForm2 {
   // The screen's pixels per inch where the window is; the form is drawn at 96.
   UINT dpi_ = 96;
   bool timer1Enabled_ = false;
-  // The fix colour, once a tick has given one; until then the window's text
-  // colour.
-  std::optional<COLORREF> fixColor_;
-  HWND fixColorControl_ = nullptr;
+  // The text colour of a control that was given one (the fix state); the
+  // others draw in the window's text colour.
+  std::map<HWND, COLORREF> textColors_;
   // The control that had the focus when the window last lost it.
   HWND focus_ = nullptr;
   // Whether the window is the program's main window yet: closing it ends the

@@ -1,4 +1,4 @@
-#include "Unit2.h"
+#include "Form2Window.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -12,12 +12,9 @@
 
 #include "ErrorDisplay.h"
 #include "Fonts.h"
-#include "LocalTimeStamp.h"
-#include "Readings.h"
-#include "ReceivedTextDecoder.h"
-#include "ReceiverPort.h"
 #include "Unit2Form.h"
 #include "WideText.h"
+#include "Win32SerialDevice.h"
 
 namespace {
 
@@ -186,7 +183,8 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-TForm2::TForm2(HINSTANCE instance) {
+TForm2Window::TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> device)
+    : TForm2(device ? std::move(device) : std::make_unique<TWin32SerialDevice>()) {
   RegisterFormClass(instance, WindowProcedure);
   // Made hidden at its stored place; shown by Show once FormCreate has run.
   if (::CreateWindowExW(0, kForm2Window.ClassName, kForm2Window.Caption, WS_OVERLAPPEDWINDOW,
@@ -202,7 +200,6 @@ TForm2::TForm2(HINSTANCE instance) {
     }
     MakeControls(instance);
     NameWithoutCaption();
-    fixColorControl_ = ControlNamed(OwnText(kFixColorControl));
     Place();
     // Enabled as stored; no tick can run before FormCreate switches it off,
     // since no message is handled until then.
@@ -214,17 +211,17 @@ TForm2::TForm2(HINSTANCE instance) {
     throw;
   }
   made_ = true;
-  Dispatch(Handle, [this] { FormCreate(); });
+  Dispatch([this] { FormCreate(); });
 }
 
-TForm2::~TForm2() {
+TForm2Window::~TForm2Window() {
   if (Handle != nullptr) {
     made_ = false;
     ::DestroyWindow(Handle);
   }
 }
 
-void TForm2::MakeControls(HINSTANCE instance) {
+void TForm2Window::MakeControls(HINSTANCE instance) {
   for (const TFormControl* control : CreationOrder()) {
     const TWindowKind kind = KindOf(*control);
     // Each is placed at the screen's dpi by Place.
@@ -241,7 +238,7 @@ void TForm2::MakeControls(HINSTANCE instance) {
 
 // A screen reader names a control from the label before it; a control that
 // no caption names takes the name and description the form gives it.
-void TForm2::NameWithoutCaption() {
+void TForm2Window::NameWithoutCaption() {
   IAccPropServices* names = nullptr;
   if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IAccPropServices, reinterpret_cast<void**>(&names)))) {
@@ -260,17 +257,17 @@ void TForm2::NameWithoutCaption() {
   names->Release();
 }
 
-HWND& TForm2::ControlNamed(std::wstring_view name) {
-  static constexpr std::pair<std::wstring_view, HWND TForm2::*> kControls[]{
-      {L"Label1", &TForm2::Label1},   {L"Label2", &TForm2::Label2},
-      {L"Label3", &TForm2::Label3},   {L"Label4", &TForm2::Label4},
-      {L"Label5", &TForm2::Label5},   {L"Label6", &TForm2::Label6},
-      {L"Label7", &TForm2::Label7},   {L"Label8", &TForm2::Label8},
-      {L"Label9", &TForm2::Label9},   {L"Label10", &TForm2::Label10},
-      {L"Label11", &TForm2::Label11}, {L"Edit1", &TForm2::Edit1},
-      {L"Edit2", &TForm2::Edit2},     {L"Button1", &TForm2::Button1},
-      {L"Button2", &TForm2::Button2}, {L"Button3", &TForm2::Button3},
-      {L"Memo1", &TForm2::Memo1},
+HWND& TForm2Window::ControlNamed(std::wstring_view name) {
+  static constexpr std::pair<std::wstring_view, HWND TForm2Window::*> kControls[]{
+      {L"Label1", &TForm2Window::Label1},   {L"Label2", &TForm2Window::Label2},
+      {L"Label3", &TForm2Window::Label3},   {L"Label4", &TForm2Window::Label4},
+      {L"Label5", &TForm2Window::Label5},   {L"Label6", &TForm2Window::Label6},
+      {L"Label7", &TForm2Window::Label7},   {L"Label8", &TForm2Window::Label8},
+      {L"Label9", &TForm2Window::Label9},   {L"Label10", &TForm2Window::Label10},
+      {L"Label11", &TForm2Window::Label11}, {L"Edit1", &TForm2Window::Edit1},
+      {L"Edit2", &TForm2Window::Edit2},     {L"Button1", &TForm2Window::Button1},
+      {L"Button2", &TForm2Window::Button2}, {L"Button3", &TForm2Window::Button3},
+      {L"Memo1", &TForm2Window::Memo1},
   };
   for (const auto& [controlName, member] : kControls) {
     if (controlName == name) return this->*member;
@@ -279,7 +276,7 @@ HWND& TForm2::ControlNamed(std::wstring_view name) {
                          Utf8Text(std::wstring(name)));
 }
 
-const TForm2::TPlaced* TForm2::PlacedOf(HWND window) const {
+const TForm2Window::TPlaced* TForm2Window::PlacedOf(HWND window) const {
   for (const TPlaced& control : placed_) {
     if (control.Window == window) return &control;
   }
@@ -288,7 +285,7 @@ const TForm2::TPlaced* TForm2::PlacedOf(HWND window) const {
 
 // Places and sizes the controls and gives them their fonts, at the screen's
 // dpi.
-void TForm2::Place() {
+void TForm2Window::Place() {
   for (const TPlaced& control : placed_) {
     const TFormControl& form = *control.Form;
     ::MoveWindow(control.Window, Scaled(form.Left, dpi_), Scaled(form.Top, dpi_),
@@ -302,7 +299,7 @@ void TForm2::Place() {
 // text it shows, at the screen's dpi; then a label its place for that face:
 // an autoSize label fits its text, a fixed one centres a line that is better
 // off centred.
-void TForm2::ApplyFont(const TPlaced& control) {
+void TForm2Window::ApplyFont(const TPlaced& control) {
   const TFormFont& formFont = FontOfControl(*control.Form);
   const std::wstring text = WindowText(control.Window);
   const int pixels = FontPixels(formFont.PointSize, dpi_);
@@ -337,87 +334,74 @@ void TForm2::ApplyFont(const TPlaced& control) {
 }
 
 // Shows `text` in a control: its font first, for the face that draws it.
-void TForm2::ShowText(HWND control, const std::wstring& text) {
+void TForm2Window::Write(HWND control, const std::wstring& text) {
   ::SetWindowTextW(control, text.c_str());
   if (const TPlaced* placed = PlacedOf(control)) ApplyFont(*placed);
 }
 
-void TForm2::Show(int showCommand) {
+void TForm2Window::Show(int showCommand) {
   ::ShowWindow(Handle, showCommand);
   ::UpdateWindow(Handle);
 }
 
-void TForm2::Timer1On() {
+void TForm2Window::Timer1On() {
   if (::SetTimer(Handle, kTimer1, kPollIntervalMs, nullptr) == 0) {
     ThrowSystemError("Not enough timers available");
   }
   timer1Enabled_ = true;
 }
 
-void TForm2::Timer1Off() {
+void TForm2Window::Timer1Off() {
   ::KillTimer(Handle, kTimer1);
   timer1Enabled_ = false;
 }
 
-void TForm2::FormCreate() {
-  // Polling goes off however the set-up ends, and before a failure of it is
-  // shown, so no tick runs while that report is open.
-  struct TPollingOff {
-    TForm2& Form;
-    ~TPollingOff() { Form.Timer1Off(); }
-  } pollingOff{*this};
-  SetUpPort(MSComm1);
+void TForm2Window::ShowText(std::string_view control, std::string_view text, TText kind) {
+  Write(ControlNamed(OwnText(control)), kind == TText::Own ? OwnText(text) : ReceivedText(text));
 }
 
-void TForm2::Timer1Timer() {
-  const std::string received = ReadReceivedText(MSComm1);
-  ShowText(Memo1, ReceivedText(received));
-  if (received.empty()) return;
+void TForm2Window::SetTextColor(std::string_view control, const TColor& colour) {
+  const HWND window = ControlNamed(OwnText(control));
+  textColors_[window] = RGB(colour.Red, colour.Green, colour.Blue);
+  ::InvalidateRect(window, nullptr, TRUE);
+}
 
-  const TDisplayUpdate update = DecodeReceivedText(received);
-  if (update.FixColor) {
-    // Before the fix text, which a label draws as soon as it has it.
-    fixColor_ = RGB(update.FixColor->Red, update.FixColor->Green, update.FixColor->Blue);
-    ::InvalidateRect(fixColorControl_, nullptr, TRUE);
+bool TForm2Window::Timer1Enabled() const { return timer1Enabled_; }
+
+void TForm2Window::SetTimer1Enabled(bool enabled) {
+  if (enabled) {
+    Timer1On();
+  } else {
+    Timer1Off();
   }
-  for (const TReading& reading : ReadingsOf(update)) {
-    std::wstring text = reading.OwnText ? OwnText(*reading.Text) : ReceivedText(*reading.Text);
-    if (update.LocalTime && reading.Text == &*update.LocalTime) text = RegionalTimeText(text);
-    ShowText(ControlNamed(OwnText(reading.Control)), text);
-  }
-  if (update.Error) throw EConvertError(*update.Error);
 }
 
-void TForm2::Button1Click() {
-  ShowText(Edit1, L"");
-  ShowText(Edit2, L"");
-  if (!timer1Enabled_) Timer1On();  // a running interval is not restarted
-}
+void TForm2Window::CloseWindow() { ::SendMessageW(Handle, WM_CLOSE, 0, 0); }
 
-void TForm2::Button2Click() { Timer1Off(); }
+void TForm2Window::ShowErrorBox(const std::string& text) { ShowBox(Handle, text); }
 
-void TForm2::Button3Click() { ::SendMessageW(Handle, WM_CLOSE, 0, 0); }
-
-LRESULT CALLBACK TForm2::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TForm2Window::WindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* form = static_cast<TForm2*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    auto* form =
+        static_cast<TForm2Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     form->Handle = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
-  auto* form = reinterpret_cast<TForm2*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* form = reinterpret_cast<TForm2Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (form == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
   return form->Message(message, wParam, lParam);
 }
 
-LRESULT TForm2::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm2Window::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
       const auto from = reinterpret_cast<HWND>(lParam);
       if (from == nullptr) break;
       if (HIWORD(wParam) == BN_CLICKED) {
-        if (from == Button1) Dispatch(Handle, [this] { Button1Click(); });
-        if (from == Button2) Dispatch(Handle, [this] { Button2Click(); });
-        if (from == Button3) Dispatch(Handle, [this] { Button3Click(); });
+        if (from == Button1) Dispatch([this] { Button1Click(); });
+        if (from == Button2) Dispatch([this] { Button2Click(); });
+        if (from == Button3) Dispatch([this] { Button3Click(); });
         return 0;
       }
       if (HIWORD(wParam) == EN_CHANGE) {
@@ -430,12 +414,13 @@ LRESULT TForm2::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam != kTimer1) break;
       // A tick that came due just before polling was switched off.
-      if (timer1Enabled_) Dispatch(Handle, [this] { Timer1Timer(); });
+      if (timer1Enabled_) Dispatch([this] { Timer1Timer(); });
       return 0;
     case WM_CTLCOLORSTATIC: {
       const auto dc = reinterpret_cast<HDC>(wParam);
-      const bool fix = reinterpret_cast<HWND>(lParam) == fixColorControl_ && fixColor_;
-      ::SetTextColor(dc, fix ? *fixColor_ : ::GetSysColor(COLOR_WINDOWTEXT));
+      const auto colour = textColors_.find(reinterpret_cast<HWND>(lParam));
+      ::SetTextColor(
+          dc, colour != textColors_.end() ? colour->second : ::GetSysColor(COLOR_WINDOWTEXT));
       ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
     }

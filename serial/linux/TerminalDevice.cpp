@@ -1,0 +1,303 @@
+#include "TerminalDevice.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <optional>
+
+#include "DeviceDiagnosis.h"
+#include "DevicePath.h"
+
+namespace {
+
+// What one read takes off a line at most; a flood that goes on is taken at
+// the next read.
+constexpr std::size_t kMostPerRead = 256 * 1024;
+
+speed_t SpeedOf(std::int32_t baud) {
+  switch (baud) {
+    case 110:
+      return B110;
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    default:
+      break;
+  }
+  return B0;
+}
+
+tcflag_t CharacterSizeOf(int dataBits) {
+  switch (dataBits) {
+    case 5:
+      return CS5;
+    case 6:
+      return CS6;
+    case 7:
+      return CS7;
+    default:
+      break;
+  }
+  return CS8;
+}
+
+tcflag_t ParityOf(TLineSettings::TParity parity) {
+  switch (parity) {
+    case TLineSettings::TParity::None:
+      break;
+    case TLineSettings::TParity::Even:
+      return PARENB;
+    case TLineSettings::TParity::Odd:
+      return PARENB | PARODD;
+    case TLineSettings::TParity::Mark:
+      return PARENB | CMSPAR | PARODD;
+    case TLineSettings::TParity::Space:
+      return PARENB | CMSPAR;
+  }
+  return 0;
+}
+
+// The framing bits Configure sets, which a driver may refuse by leaving them.
+constexpr tcflag_t kFraming = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
+
+// Puts `settings` on the terminal `line`: raw, every byte passed on as it
+// came, no flow control, and reads that return at once with what is there.
+// Nothing when the driver took them; else the error it gave, or 0 when it
+// said yes but left some of them off (tcsetattr succeeds when any change
+// took).
+std::optional<int> Configure(int line, const TLineSettings& settings) {
+  termios tio{};
+  if (::tcgetattr(line, &tio) != 0) return errno;
+  ::cfmakeraw(&tio);
+  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
+  tio.c_cflag &= ~kFraming;
+  tio.c_cflag |= CLOCAL | CREAD | CharacterSizeOf(settings.DataBits) | ParityOf(settings.Parity);
+  if (settings.StopBits == TLineSettings::TStopBits::Two) tio.c_cflag |= CSTOPB;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  const speed_t speed = SpeedOf(settings.Baud);
+  if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return EINVAL;
+  if (::tcsetattr(line, TCSANOW, &tio) != 0) return errno;
+
+  termios now{};
+  if (::tcgetattr(line, &now) != 0) return errno;
+  if ((now.c_cflag & kFraming) != (tio.c_cflag & kFraming) || ::cfgetispeed(&now) != speed ||
+      ::cfgetospeed(&now) != speed) {
+    return 0;
+  }
+  return std::nullopt;
+}
+
+// Whether the line of a read that came back empty or failed has hung up:
+// only the line's own state tells an empty line from one that is gone.
+bool HungUp(int line) {
+  pollfd state{line, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = ::poll(&state, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// Closes a descriptor on the way out of a failed open.
+struct TOpening {
+  int Line;
+  bool Kept = false;
+  ~TOpening() {
+    if (!Kept) ::close(Line);
+  }
+};
+
+}  // namespace
+
+TTerminalDevice::~TTerminalDevice() { Close(); }
+
+std::string TTerminalDevice::PortName(std::int16_t port) const {
+  return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+std::string TTerminalDevice::ExampleName() const { return "/dev/ttyUSB0"; }
+
+std::string TTerminalDevice::CannotFrame(const TLineSettings& settings) const {
+  // The terminal interface has no way to ask for 1.5 stop bits; saying so
+  // where the value is given beats a refusal at a later open.
+  if (settings.StopBits == TLineSettings::TStopBits::OneAndHalf) {
+    return "serial ports on this system support only 1 or 2 stop bits";
+  }
+  return {};
+}
+
+std::string TTerminalDevice::NameForUser(const std::string& device) const {
+  return NameAsText(device);
+}
+
+// Opens the device at the current location at `settings`. `expected`, when
+// not 0, is the device that was found behind the name just before: anything
+// else found there by the time it is open is closed again untouched.
+void TTerminalDevice::OpenAt(const TLineSettings& settings, dev_t expected) {
+  const int line = ::open(location_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (line < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) throw EDeviceMissing(shown_);
+    throw EDeviceFailure(DescribeOpenFailure(error, location_, shown_));
+  }
+  TOpening opening{line};
+  struct stat st {};
+  if (::fstat(line, &st) != 0)
+    throw EDeviceFailure(shown_ + " could not be opened: " + SystemText(errno));
+  if (expected != 0 && (!S_ISCHR(st.st_mode) || st.st_rdev != expected)) {
+    throw EDeviceFailure(shown_ +
+                         " changed while it was being opened; it is looked at again at the next "
+                         "read");
+  }
+  termios found{};
+  if (::tcgetattr(line, &found) != 0) {
+    throw EDeviceFailure(shown_ + " could not be opened: " + SystemText(errno));
+  }
+  // Held for one program alone: by the terminal's exclusive flag, which
+  // turns away later openers (root too, when they look at it as this
+  // program does), and by a lock that terminal programs take as well.
+  int exclusive = 0;
+  if (::ioctl(line, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+    throw EDeviceFailure(DescribeInUse(shown_));
+  }
+  if (::flock(line, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    throw EDeviceFailure(DescribeInUse(shown_));
+  }
+  ::ioctl(line, TIOCEXCL);
+  if (const std::optional<int> refused = Configure(line, settings)) {
+    ::tcsetattr(line, TCSANOW, &found);
+    ::ioctl(line, TIOCNXCL);
+    throw EDeviceFailure(shown_ + " refuses the settings " + settings.Text + " (" +
+                         DescribeRefusal(*refused) + ")");
+  }
+  opening.Kept = true;
+  line_ = line;
+  found_ = found;
+  identity_ = ReadDeviceIdentity(st.st_rdev);
+  link_ = ReadNameLink(location_);
+}
+
+void TTerminalDevice::Open(const std::string& device, const TLineSettings& settings) {
+  Close();
+  name_ = device;
+  shown_ = NameAsText(device);
+  location_ = SystemLocation(device);
+  OpenAt(settings, 0);
+}
+
+// A pseudo-terminal named by its own name, whose other end closed: the next
+// terminal to get its number may be anyone's.
+bool TTerminalDevice::ClosedPseudoTerminal() const {
+  return identity_.Kind == TDeviceIdentity::TKind::PseudoTerminal && !link_.IsLink;
+}
+
+// Why what is behind the name now is not the receiver and must not be
+// opened; empty when it may be. `now` is the device behind the name, or null
+// when nothing is there.
+std::string TTerminalDevice::NotTheReceiver(const struct stat* now) const {
+  switch (identity_.Kind) {
+    case TDeviceIdentity::TKind::PseudoTerminal:
+      // A link the user points anew, even at a pseudo-terminal that got the
+      // same number, is the receiver coming back.
+      if (!link_.IsLink) return DescribeClosedPseudoTerminal(shown_);
+      if (ReadNameLink(location_) == link_) return DescribeStaleLink(shown_, link_.Target);
+      return {};
+    case TDeviceIdentity::TKind::Usb:
+      if (now != nullptr) {
+        const TDeviceIdentity there = ReadDeviceIdentity(S_ISCHR(now->st_mode) ? now->st_rdev : 0);
+        if (!there.SameAdapter(identity_)) return DescribeOtherDevice(shown_, there, identity_);
+      }
+      return {};
+    case TDeviceIdentity::TKind::Unknown:
+      break;
+  }
+  return {};  // nothing to tell it by: it comes back by its name
+}
+
+void TTerminalDevice::Reopen(const TLineSettings& settings) {
+  Close();
+  struct stat now {};
+  const bool there = ::stat(location_.c_str(), &now) == 0;
+  const std::string refusal = NotTheReceiver(there ? &now : nullptr);
+  if (!refusal.empty()) throw EDeviceFailure(refusal);
+  OpenAt(settings, there && S_ISCHR(now.st_mode) ? now.st_rdev : 0);
+}
+
+void TTerminalDevice::Apply(const TLineSettings& settings, const TLineSettings& previous) {
+  if (line_ < 0) return;  // it gets them when it is opened again
+  const std::optional<int> refused = Configure(line_, settings);
+  if (!refused) return;
+  Configure(line_, previous);
+  throw EDeviceFailure(DescribeRefusal(*refused));
+}
+
+std::optional<std::string> TTerminalDevice::Read(std::string& into, std::size_t room) {
+  if (line_ < 0) return std::nullopt;
+  std::array<char, 4096> chunk;
+  for (std::size_t taken = 0; taken < kMostPerRead;) {
+    const ssize_t got = ::read(line_, chunk.data(), chunk.size());
+    if (got > 0) {
+      const auto size = static_cast<std::size_t>(got);
+      const std::size_t kept = std::min(size, room);
+      into.append(chunk.data(), kept);
+      room -= kept;
+      taken += size;
+      continue;
+    }
+    // The line itself, at this read, says whether it went away: an end of
+    // file or an error with a hang-up, or an error of this read. Never an
+    // empty line, nor an errno some earlier call left.
+    const int error = got < 0 ? errno : 0;
+    if (error == EINTR) continue;
+    if (error == EAGAIN || error == EWOULDBLOCK) break;
+    const bool hungUp = HungUp(line_);
+    if (error == 0 && !hungUp) break;
+    return DescribeLoss(hungUp, error);
+  }
+  return std::nullopt;
+}
+
+void TTerminalDevice::Discard() {
+  if (line_ >= 0) ::tcflush(line_, TCIFLUSH);
+}
+
+void TTerminalDevice::Close() {
+  if (line_ < 0) return;
+  // As it was found, for whoever uses the terminal next; the lock goes with
+  // the descriptor.
+  ::tcsetattr(line_, TCSANOW, &found_);
+  ::ioctl(line_, TIOCNXCL);
+  ::close(line_);
+  line_ = -1;
+}
+
+std::string TTerminalDevice::NotReopened() const {
+  return ClosedPseudoTerminal() ? DescribeClosedPseudoTerminal(shown_) : std::string();
+}

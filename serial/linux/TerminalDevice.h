@@ -1,0 +1,52 @@
+#pragma once
+
+// The serial control's device on Linux: a terminal device opened through the
+// system's terminal interface, raw at the line's settings, held for this
+// program alone, and read without waiting whenever the control asks.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+
+#include "DeviceIdentity.h"
+#include "SerialDevice.h"
+
+class TTerminalDevice final : public TSerialDevice {
+ public:
+  TTerminalDevice() = default;
+  ~TTerminalDevice() override;
+  TTerminalDevice(const TTerminalDevice&) = delete;
+  TTerminalDevice& operator=(const TTerminalDevice&) = delete;
+
+  [[nodiscard]] std::string PortName(std::int16_t port) const override;
+  [[nodiscard]] std::string ExampleName() const override;
+  [[nodiscard]] std::string CannotFrame(const TLineSettings& settings) const override;
+  [[nodiscard]] std::string NameForUser(const std::string& device) const override;
+  void Open(const std::string& device, const TLineSettings& settings) override;
+  void Reopen(const TLineSettings& settings) override;
+  void Apply(const TLineSettings& settings, const TLineSettings& previous) override;
+  std::optional<std::string> Read(std::string& into, std::size_t room) override;
+  void Discard() override;
+  void Close() override;
+  [[nodiscard]] std::string NotReopened() const override;
+
+ private:
+  void OpenAt(const TLineSettings& settings, dev_t expected);
+  std::string NotTheReceiver(const struct stat* now) const;
+  bool ClosedPseudoTerminal() const;
+
+  int line_ = -1;
+  // The terminal's settings as they were found, put back when it is closed.
+  termios found_{};
+  // The device as the user named it (the bytes they gave), that name as
+  // they read it, and where the system finds it; kept for opening it again.
+  std::string name_;
+  std::string shown_;
+  std::string location_;
+  // What the device was when it was opened, and the name itself when it is a
+  // link: whatever takes the name later is opened only if it is the same
+  // receiver.
+  TDeviceIdentity identity_;
+  TNameLink link_;
+};

@@ -1,0 +1,113 @@
+#include "FakeSerialDevice.h"
+
+#include <algorithm>
+#include <utility>
+
+TFakeSerialDevice::TFakeSerialDevice(std::shared_ptr<TCalls> calls) : calls_(std::move(calls)) {}
+
+TFakeSerialDevice::~TFakeSerialDevice() { *Destroyed = true; }
+
+void TFakeSerialDevice::Note(std::string call) {
+  const std::lock_guard lock(lock_);
+  calls_->push_back(std::move(call));
+}
+
+TFakeSerialDevice::TCalls TFakeSerialDevice::Calls() const {
+  const std::lock_guard lock(lock_);
+  return *calls_;
+}
+
+void TFakeSerialDevice::ForgetCalls() {
+  const std::lock_guard lock(lock_);
+  calls_->clear();
+}
+
+void TFakeSerialDevice::FailReopens(std::optional<std::string> why) {
+  const std::lock_guard lock(lock_);
+  reopenFailure_ = std::move(why);
+}
+
+void TFakeSerialDevice::MissOnReopen(bool missing) {
+  const std::lock_guard lock(lock_);
+  reopenMissing_ = missing;
+}
+
+void TFakeSerialDevice::HoldReopens() {
+  const std::lock_guard lock(lock_);
+  held_ = true;
+}
+
+void TFakeSerialDevice::ReleaseReopens() {
+  {
+    const std::lock_guard lock(lock_);
+    held_ = false;
+  }
+  released_.notify_all();
+}
+
+int TFakeSerialDevice::Reopens() const {
+  const std::lock_guard lock(lock_);
+  return reopens_;
+}
+
+std::string TFakeSerialDevice::PortName(std::int16_t port) const {
+  return "port" + std::to_string(port);
+}
+
+std::string TFakeSerialDevice::CannotFrame(const TLineSettings& /*settings*/) const {
+  return Unframed;
+}
+
+// Marked, so that a test sees where the control used the name for the user
+// rather than the bytes.
+std::string TFakeSerialDevice::NameForUser(const std::string& device) const {
+  return "<" + device + ">";
+}
+
+void TFakeSerialDevice::Open(const std::string& device, const TLineSettings& settings) {
+  Note("Open " + device + " at " + settings.Text);
+  if (OpenMissing) throw EDeviceMissing(NameForUser(device));
+  if (OpenFailure) throw EDeviceFailure(*OpenFailure);
+  open_ = true;
+  device_ = device;
+  onTheLine_ = settings;
+}
+
+void TFakeSerialDevice::Reopen(const TLineSettings& settings) {
+  std::unique_lock lock(lock_);
+  calls_->push_back("Reopen at " + settings.Text);
+  ++reopens_;
+  released_.wait(lock, [this] { return !held_; });
+  if (reopenMissing_) throw EDeviceMissing(NameForUser(device_));
+  if (reopenFailure_) throw EDeviceFailure(*reopenFailure_);
+  open_ = true;
+  onTheLine_ = settings;
+}
+
+void TFakeSerialDevice::Apply(const TLineSettings& settings, const TLineSettings& previous) {
+  Note("Apply " + settings.Text + " after " + previous.Text);
+  if (ApplyRefusal) {
+    onTheLine_ = previous;
+    throw EDeviceFailure(*ApplyRefusal);
+  }
+  onTheLine_ = settings;
+}
+
+std::optional<std::string> TFakeSerialDevice::Read(std::string& into, std::size_t room) {
+  Note("Read");
+  if (!open_) return std::nullopt;
+  Line += std::exchange(Arriving, {});
+  into += Line.substr(0, std::min(room, Line.size()));
+  Line.clear();
+  return std::exchange(goingAway_, std::nullopt);
+}
+
+void TFakeSerialDevice::Discard() {
+  Note("Discard");
+  Line.clear();
+}
+
+void TFakeSerialDevice::Close() {
+  Note("Close");
+  open_ = false;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+// A serial device kept in memory, for the control's and the form's own rules
+// where no receiver is at hand: it notes what the control asks of it, hands
+// over what a test puts on its line, fails or goes away when told to, and
+// holds an attempt to open it again for as long as a test wants, as a port
+// whose far end does not answer would.
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SerialDevice.h"
+
+class TFakeSerialDevice final : public TSerialDevice {
+ public:
+  // What the control asked, in order ("Open gps at 600,n,8,1", "Read", ...);
+  // shared, so that it outlives the control that owns the device.
+  using TCalls = std::vector<std::string>;
+  explicit TFakeSerialDevice(std::shared_ptr<TCalls> calls = std::make_shared<TCalls>());
+  ~TFakeSerialDevice() override;
+  TFakeSerialDevice(const TFakeSerialDevice&) = delete;
+  TFakeSerialDevice& operator=(const TFakeSerialDevice&) = delete;
+
+  // Turns true when the device is gone; shared, so that a test can wait for
+  // a device that an attempt to open it again keeps beyond its control.
+  std::shared_ptr<std::atomic<bool>> Destroyed = std::make_shared<std::atomic<bool>>(false);
+
+  // Bytes the line holds; the next Read hands them over. Arriving: bytes
+  // that come as the next Read runs, after anything the control dropped
+  // just before it.
+  std::string Line;
+  std::string Arriving;
+  // Words the next Open or Apply fails with, when set; a device that is
+  // missing when OpenMissing is set.
+  std::optional<std::string> OpenFailure;
+  bool OpenMissing = false;
+  std::optional<std::string> ApplyRefusal;
+  // The same for the attempts to open it again, which run on a thread of the
+  // control's: set at any time.
+  void FailReopens(std::optional<std::string> why);
+  void MissOnReopen(bool missing);
+  // What CannotFrame and NotReopened answer.
+  std::string Unframed;
+  std::string NotReopenedText;
+
+  // The line goes away at the next Read, after handing over what it holds,
+  // as a hang-up that follows the last bytes.
+  void GoAway(std::string reason) { goingAway_ = std::move(reason); }
+
+  // While held, an attempt to open the device again does not return; Release
+  // lets it go on. Reopens() counts the attempts that began.
+  void HoldReopens();
+  void ReleaseReopens();
+  int Reopens() const;
+
+  bool IsOpen() const { return open_; }
+  const TLineSettings& OnTheLine() const { return onTheLine_; }
+  TCalls Calls() const;
+  void ForgetCalls();
+
+  [[nodiscard]] std::string PortName(std::int16_t port) const override;
+  [[nodiscard]] std::string ExampleName() const override { return "port7"; }
+  [[nodiscard]] std::string CannotFrame(const TLineSettings& settings) const override;
+  [[nodiscard]] std::string NameForUser(const std::string& device) const override;
+  void Open(const std::string& device, const TLineSettings& settings) override;
+  void Reopen(const TLineSettings& settings) override;
+  void Apply(const TLineSettings& settings, const TLineSettings& previous) override;
+  std::optional<std::string> Read(std::string& into, std::size_t room) override;
+  void Discard() override;
+  void Close() override;
+  [[nodiscard]] std::string NotReopened() const override { return NotReopenedText; }
+
+ private:
+  void Note(std::string call);
+
+  // Reopen runs on a thread of the control's.
+  mutable std::mutex lock_;
+  std::condition_variable released_;
+  bool held_ = false;
+  int reopens_ = 0;
+  std::optional<std::string> reopenFailure_;
+  bool reopenMissing_ = false;
+  std::shared_ptr<TCalls> calls_;
+  bool open_ = false;
+  std::string device_;
+  TLineSettings onTheLine_;
+  std::optional<std::string> goingAway_;
+};

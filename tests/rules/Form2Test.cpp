@@ -1,0 +1,269 @@
+// TForm2's handlers, written once for both front ends, over a front end that
+// notes what they ask of it and a serial device kept in memory: FormCreate,
+// what one tick writes and in which order, the three buttons, and the error
+// display's reports of a receiver that goes away.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "FakeSerialDevice.h"
+#include "ScopedVariable.h"
+#include "Unit2.h"
+
+namespace {
+
+using TNotes = std::vector<std::string>;
+
+// A front end that notes each thing the handlers ask of it, as
+// "Label9 := 08", "Label11 in 0,128,0", "Timer1 on", "close" or "box: text".
+// Its error display's box runs `WhileBoxOpen`, if set, as the message loop
+// runs ticks under an open box, then is dismissed.
+class TNotingForm final : public TForm2 {
+ public:
+  explicit TNotingForm(std::unique_ptr<TFakeSerialDevice> device) : TForm2(std::move(device)) {}
+
+  // As a front end makes the window: Timer1 enabled as the form stores it,
+  // then FormCreate.
+  void Create() {
+    timer1_ = true;
+    Dispatch([this] { FormCreate(); });
+  }
+
+  TFakeSerialDevice& Device() { return static_cast<TFakeSerialDevice&>(MSComm1.SerialDevice()); }
+
+  // One tick, as Timer1 calls it.
+  void Tick() {
+    Dispatch([this] { Timer1Timer(); });
+  }
+
+  // What was noted since the last call, forgotten.
+  TNotes Take() { return std::exchange(notes_, {}); }
+
+  bool Polling() const { return timer1_; }
+
+  std::function<void()> WhileBoxOpen;
+
+ protected:
+  void ShowText(std::string_view control, std::string_view text, TText kind) override {
+    notes_.push_back(std::string(control) + " := " + std::string(text) +
+                     (kind == TText::Own ? " (own)" : ""));
+  }
+  void SetTextColor(std::string_view control, const TColor& colour) override {
+    notes_.push_back(std::string(control) + " in " + std::to_string(colour.Red) + "," +
+                     std::to_string(colour.Green) + "," + std::to_string(colour.Blue));
+  }
+  bool Timer1Enabled() const override { return timer1_; }
+  void SetTimer1Enabled(bool enabled) override {
+    timer1_ = enabled;
+    notes_.push_back(enabled ? "Timer1 on" : "Timer1 off");
+  }
+  void CloseWindow() override { notes_.push_back("close"); }
+  void ShowErrorBox(const std::string& text) override {
+    notes_.push_back("box: " + text);
+    if (const std::function<void()> underTheBox = std::exchange(WhileBoxOpen, {})) underTheBox();
+  }
+
+ private:
+  TNotes notes_;
+  bool timer1_ = false;
+};
+
+constexpr const char* kGga = "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n";
+constexpr const char* kRmc = "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*5B\r\n";
+constexpr const char* kRmcBadDate =
+    "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*5B\r\n";
+
+// Waits until no attempt to open the receiver again is under way, as a
+// second between ticks would; bounded, for a hang, not timed.
+void Settle(const TSerialControl& comm) {
+  for (int i = 0; i < 60000 && comm.Reopening(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(comm.Reopening());
+}
+
+// The window made on port 4, named "gps", with polling off.
+class Form2Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    form.Create();
+    form.Take();
+  }
+
+  TScopedVariable com4{"SATWATCHER_COM4", "gps"};
+  TNotingForm form{std::make_unique<TFakeSerialDevice>()};
+};
+
+// --- FormCreate ---------------------------------------------------------------
+
+TEST(Form2Create, SetsUpThePortThenSwitchesPollingOff) {
+  TScopedVariable com4("SATWATCHER_COM4", "gps");
+  TNotingForm form(std::make_unique<TFakeSerialDevice>());
+  form.Create();
+  EXPECT_EQ(form.Take(), TNotes{"Timer1 off"});
+  EXPECT_EQ(form.MSComm1.PortOpen(), VARIANT_TRUE);
+  EXPECT_EQ(form.MSComm1.Settings(), "600,n,8,1");
+  EXPECT_EQ(form.Device().Calls(), (TFakeSerialDevice::TCalls{"Open gps at 600,n,8,1", "Discard"}));
+}
+
+// The failure is shown after polling is off, so that no tick runs while its
+// report is open, and the window opens all the same.
+TEST(Form2Create, ShowsASetUpFailureOnlyOncePollingIsOff) {
+  TScopedVariable com4("SATWATCHER_COM4", "gps");
+  auto device = std::make_unique<TFakeSerialDevice>();
+  device->OpenMissing = true;
+  TNotingForm form(std::move(device));
+  form.Create();
+  EXPECT_EQ(form.Take(), (TNotes{"Timer1 off",
+                                 "box: Cannot open port 4: <gps>, named by SATWATCHER_COM4, does "
+                                 "not exist. Check that the receiver is plugged in."}));
+  EXPECT_EQ(form.MSComm1.PortOpen(), VARIANT_FALSE);
+
+  // Polling all the same: each tick says the port is not open, and changes
+  // nothing else.
+  form.Button1Click();
+  form.Take();
+  form.Tick();
+  EXPECT_EQ(form.Take(), TNotes{"box: Port 4 is not open: ReceivedData needs an open port."});
+  EXPECT_TRUE(form.Polling());
+}
+
+// --- One tick -----------------------------------------------------------------
+
+struct TTickRow {
+  const char* Name;
+  std::string Received;
+  TNotes Written;  // in order, boxes included
+};
+
+class Tick : public Form2Test, public testing::WithParamInterface<TTickRow> {};
+
+TEST_P(Tick, WritesWhatTheDecodeSaysInItsOrder) {
+  form.Device().Line = GetParam().Received;
+  form.Tick();
+  EXPECT_EQ(form.Take(), GetParam().Written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, Tick,
+    testing::Values(
+        // A read of nothing empties the memo and ends the tick.
+        TTickRow{"Nothing", "", {"Memo1 := "}},
+        TTickRow{"GgaThenRmc",
+                 std::string(kGga) + kRmc,
+                 {"Memo1 := " + std::string(kGga) + kRmc, "Label11 in 0,128,0",
+                  "Label11 := 已定位 (own)", "Label9 := 08", "Edit2 := 2503.1",
+                  "Label7 := 北半球 東半球 (own)", "Edit1 := 12134.5",
+                  "Label5 := 2024/05/12 11:30:00", "Label3 := 120524,,,A*5B\r\n"}},
+        TTickRow{"NoFixIsRed",
+                 "$GPGGA,033000.00,2503.1,N,12134.5,E,2,11,1.0,50.0,M,15.0,M,,*52\r\n",
+                 {"Memo1 := $GPGGA,033000.00,2503.1,N,12134.5,E,2,11,1.0,50.0,M,15.0,M,,*52\r\n",
+                  "Label11 in 255,0,0", "Label11 := 尚未定位 (own)", "Label9 := 11", "Label3 := "}},
+        TTickRow{"NeitherSentence",
+                 "noise\r\n$GPXXX,1\r\n",
+                 {"Memo1 := noise\r\n$GPXXX,1\r\n", "Label3 := $GPXXX,1\r\n"}},
+        // The readings before the date stay written; the box comes after
+        // them, and the local time and remainder keep what they showed.
+        TTickRow{"DateThatDoesNotRead",
+                 std::string(kGga) + kRmcBadDate,
+                 {"Memo1 := " + std::string(kGga) + kRmcBadDate, "Label11 in 0,128,0",
+                  "Label11 := 已定位 (own)", "Label9 := 08", "Edit2 := 2503.1",
+                  "Label7 := 北半球 東半球 (own)", "Edit1 := 12134.5",
+                  "box: '2023/02/29 03:30:00' is not a valid date and time."}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Form2Test, AReadThatFailsChangesNothingOnTheWindow) {
+  form.Device().FailReopens("gps is not there");
+  form.Device().GoAway("the device hung up");
+  form.Tick();
+  EXPECT_EQ(form.Take(), (TNotes{"box: Lost the receiver on port 4 (<gps>): the device hung up. "
+                                 "It is opened again by itself when it comes back."}));
+}
+
+// --- The buttons --------------------------------------------------------------
+
+TEST_F(Form2Test, ReceiveEmptiesTheEditsThenPolls) {
+  form.Button1Click();
+  EXPECT_EQ(form.Take(), (TNotes{"Edit1 :=  (own)", "Edit2 :=  (own)", "Timer1 on"}));
+  // Again while polling: the edits are emptied, the running interval is not
+  // restarted.
+  form.Button1Click();
+  EXPECT_EQ(form.Take(), (TNotes{"Edit1 :=  (own)", "Edit2 :=  (own)"}));
+}
+
+TEST_F(Form2Test, StopReceivingStopsPollingAndLeavesThePortOpen) {
+  form.Button1Click();
+  form.Take();
+  form.Button2Click();
+  EXPECT_EQ(form.Take(), TNotes{"Timer1 off"});
+  EXPECT_EQ(form.MSComm1.PortOpen(), VARIANT_TRUE);
+  // What arrives meanwhile is there at the first tick after "接收".
+  form.Device().Line = "$GPGSV,kept\r\n";
+  form.Button1Click();
+  form.Tick();
+  EXPECT_EQ(form.Take()[3], "Memo1 := $GPGSV,kept\r\n");
+}
+
+TEST_F(Form2Test, LeaveClosesTheWindow) {
+  form.Button3Click();
+  EXPECT_EQ(form.Take(), TNotes{"close"});
+}
+
+// --- A receiver that goes away --------------------------------------------------
+
+// The receiver goes away and comes back while a report of a date that does
+// not read is open: the ticks under that box fail unseen, and the loss is
+// told at the first tick after it, though the receiver is back by then.
+TEST_F(Form2Test, ALossBehindAnOpenBoxIsToldOnceTheBoxIsDismissed) {
+  form.Device().Line = std::string(kGga) + kRmcBadDate;
+  form.WhileBoxOpen = [&] {
+    form.Device().GoAway("the device hung up");
+    form.Tick();
+    Settle(form.MSComm1);
+    form.Device().Arriving = "$GPGSV,back\r\n";
+    form.Tick();
+  };
+  form.Tick();
+  TNotes notes = form.Take();
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), "box: '2023/02/29 03:30:00' is not a valid date and time.")
+      << "no box over the open one";
+
+  form.Tick();
+  EXPECT_EQ(form.Take(), (TNotes{"box: Lost the receiver on port 4 (<gps>): the device hung up. "
+                                 "It has been opened again."}));
+  form.Tick();
+  EXPECT_EQ(form.Take(), (TNotes{"Memo1 := $GPGSV,back\r\n", "Label3 := "}));
+}
+
+// While the device is slow to open again, ticks and clicks go on: no handler
+// waits for it.
+TEST_F(Form2Test, ADeviceSlowToOpenAgainHoldsNoHandlerUp) {
+  form.Device().HoldReopens();
+  form.Device().GoAway("the device hung up");
+  form.Button1Click();
+  form.Tick();
+  form.Tick();
+  form.Button2Click();
+  EXPECT_EQ(form.Take(),
+            (TNotes{"Edit1 :=  (own)", "Edit2 :=  (own)", "Timer1 on",
+                    "box: Lost the receiver on port 4 (<gps>): the device hung up. It is opened "
+                    "again by itself when it comes back.",
+                    "box: The receiver on port 4 is still away: <gps> is still being opened.",
+                    "Timer1 off"}));
+  EXPECT_TRUE(form.MSComm1.Reopening());
+  form.Device().ReleaseReopens();
+  Settle(form.MSComm1);
+  form.Device().Arriving = "$GPGSV,back\r\n";
+  form.Tick();
+  EXPECT_EQ(form.Take(), (TNotes{"Memo1 := $GPGSV,back\r\n", "Label3 := "}));
+}
+
+}  // namespace

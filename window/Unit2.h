@@ -1,0 +1,71 @@
+#pragma once
+
+// The program's one window, Form2, as its handlers see it: the serial
+// control, the receive cycle and the three commands, written once for both
+// front ends. A front end (linux/, windows/) makes the form's controls and
+// Timer1 and derives from TForm2 to give the handlers the little they ask
+// of them: a control's text, a label's colour, the timer switched, the
+// window closed, and the error display's box.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "DisplayUpdate.h"
+#include "SerialControl.h"
+
+// The serial communications control as the form names its class.
+using TMSComm = TSerialControl;
+
+class TForm2 {
+ public:
+  virtual ~TForm2();
+  TForm2(const TForm2&) = delete;
+  TForm2& operator=(const TForm2&) = delete;
+
+  // Owns the receiver's port for the window's life.
+  TMSComm MSComm1;
+
+  // Sets up the serial port and switches polling off; run once by the front
+  // end through Dispatch, after every control exists and before the window
+  // is first shown.
+  void FormCreate();
+  // One poll: shows what was received and the readings decoded from it.
+  void Timer1Timer();
+  // "接收": empties the longitude and latitude, then polls.
+  void Button1Click();
+  // "停止接收": stops polling; the port stays open and keeps receiving.
+  void Button2Click();
+  // "離開": closes the window, which ends the program.
+  void Button3Click();
+
+  // Runs `handler` as the message loop runs every handler of the window: a
+  // failure leaves it and goes to the application's error display, one
+  // report at a time (Report.h). The one way the front end calls the
+  // handlers, and anything else of the window's that can fail.
+  void Dispatch(const std::function<void()>& handler) noexcept;
+
+  // What a text shown in a control is: bytes as they came off the line, in
+  // the received text's encoding, or one of the program's own (UTF-8).
+  enum class TText { Received, Own };
+
+ protected:
+  // The serial control reads the receiver through `device`, this platform's.
+  explicit TForm2(std::unique_ptr<TSerialDevice> device);
+
+  // Shows `text` in the control the form names `control` (an edit box's
+  // text, the memo's, a label's caption).
+  virtual void ShowText(std::string_view control, std::string_view text, TText kind) = 0;
+  // Draws the text of the control the form names `control` in `colour`.
+  virtual void SetTextColor(std::string_view control, const TColor& colour) = 0;
+  // Timer1, which ticks every 1000 ms while it is enabled.
+  [[nodiscard]] virtual bool Timer1Enabled() const = 0;
+  virtual void SetTimer1Enabled(bool enabled) = 0;
+  // Closes the window, which ends the program.
+  virtual void CloseWindow() = 0;
+  // The application's error display: a modal box with `text`, the
+  // application's title, the stop icon and one OK button; returns once it
+  // is dismissed.
+  virtual void ShowErrorBox(const std::string& text) = 0;
+};

@@ -1,0 +1,128 @@
+#include "Form2Window.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <stdexcept>
+#include <utility>
+
+#include "Accessibility.h"
+#include "ErrorDisplay.h"
+#include "Fonts.h"
+#include "ReceivedText.h"
+#include "TerminalDevice.h"
+
+namespace {
+
+constexpr int kPollIntervalMs = 1000;
+constexpr QPoint kStoredPlace{276, 107};
+
+// A label with the "autoSize" property fits itself to its text.
+void SetCaption(QLabel& label, const QString& text) {
+  label.setText(text);
+  if (label.property("autoSize").toBool()) label.adjustSize();
+}
+
+std::unique_ptr<TSerialDevice> DeviceOrTerminal(std::unique_ptr<TSerialDevice> device) {
+  if (device) return device;
+  return std::make_unique<TTerminalDevice>();
+}
+
+}  // namespace
+
+TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, QWidget* parent)
+    : QWidget(parent), ::TForm2(DeviceOrTerminal(std::move(device))), Timer1(nullptr) {
+  InstallFormAccessibility();
+  setupUi(this);
+  // The form gives its fonts in points; each becomes the pixels it had on
+  // the form's screen. The title labels are those in the face the form gives
+  // besides the window's.
+  SetFontPixels(*this, FormFontPixels(font()));
+  QList<QLabel*> titles;
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    controls_.emplace(control->objectName().toStdString(), control);
+    if (!control->testAttribute(Qt::WA_SetFont)) continue;
+    SetFontPixels(*control, FormFontPixels(control->font()));
+    auto* label = qobject_cast<QLabel*>(control);
+    if (label != nullptr && label->font().family() != font().family()) titles.append(label);
+  }
+  for (QLabel* title : titles) DrawWithoutShaping(*title);
+  for (QLabel* label : findChildren<QLabel*>()) SetCaption(*label, label->text());
+  for (QLabel* title : titles) FitCaptionInLabel(*title);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(kPollIntervalMs);
+  Connect(Timer1, &QTimer::timeout, &::TForm2::Timer1Timer);
+  // Enabled as stored; no tick can run before FormCreate switches it off,
+  // since no event is handled until then.
+  Timer1->start();
+  Connect(Button1, &QPushButton::clicked, &::TForm2::Button1Click);
+  Connect(Button2, &QPushButton::clicked, &::TForm2::Button2Click);
+  Connect(Button3, &QPushButton::clicked, &::TForm2::Button3Click);
+
+  move(kStoredPlace);
+  Dispatch([this] { FormCreate(); });
+}
+
+TForm2Window::~TForm2Window() = default;
+
+// Through Dispatch, from a call of its own queued on the event loop. Running
+// the handler outside the signal's frame matters for the timer: Qt never
+// re-enters a timer's own activation, so a box opened inside it would stop
+// polling, while ticks go on under an open box.
+template <class Sender, class Signal>
+void TForm2Window::Connect(Sender* sender, Signal signal, void (::TForm2::*handler)()) {
+  QObject::connect(
+      sender, signal, this, [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); },
+      Qt::QueuedConnection);
+}
+
+QWidget& TForm2Window::Control(std::string_view name) const {
+  const auto found = controls_.find(name);
+  if (found == controls_.end()) {
+    throw std::logic_error("The form has no control " + std::string(name));
+  }
+  return *found->second;
+}
+
+void TForm2Window::ShowText(std::string_view control, std::string_view text, TText kind) {
+  const QString shown = kind == TText::Own
+                            ? QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                            : ReceivedText(text);
+  QWidget& widget = Control(control);
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(&widget)) {
+    memo->setPlainText(shown);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
+    edit->setText(shown);
+  } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
+    const QString before = label->text();
+    SetCaption(*label, shown);
+    ReportReadingChanged(*label, before);
+  }
+}
+
+void TForm2Window::SetTextColor(std::string_view control, const TColor& colour) {
+  QWidget& widget = Control(control);
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::WindowText, QColor(colour.Red, colour.Green, colour.Blue));
+  widget.setPalette(palette);
+}
+
+bool TForm2Window::Timer1Enabled() const { return Timer1->isActive(); }
+
+void TForm2Window::SetTimer1Enabled(bool enabled) {
+  if (enabled) {
+    Timer1->start();
+  } else {
+    Timer1->stop();
+  }
+}
+
+void TForm2Window::CloseWindow() { close(); }
+
+void TForm2Window::ShowErrorBox(const std::string& text) { ShowBox(text); }

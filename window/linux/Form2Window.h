@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Unit2.h"
+#include "ui_Unit2.h"
+
+class QTimer;
+
+// Form2 on Qt: the window and its controls, made from the form Unit2.ui (the
+// Ui::TForm2 members Label1 to Label11, Edit1, Edit2, Button1 to Button3 and
+// Memo1), and Timer1, a QTimer; TForm2's handlers do the rest. The window
+// owns all of them.
+class TForm2Window : public QWidget, public Ui::TForm2, public ::TForm2 {
+  Q_OBJECT
+
+ public:
+  // Makes the window, hidden, with the serial control reading through
+  // `device` (the terminal device when none is given), and runs FormCreate.
+  explicit TForm2Window(std::unique_ptr<TSerialDevice> device = nullptr, QWidget* parent = nullptr);
+  ~TForm2Window() override;
+
+  QTimer* Timer1;
+
+ protected:
+  void ShowText(std::string_view control, std::string_view text, TText kind) override;
+  void SetTextColor(std::string_view control, const TColor& colour) override;
+  [[nodiscard]] bool Timer1Enabled() const override;
+  void SetTimer1Enabled(bool enabled) override;
+  void CloseWindow() override;
+  void ShowErrorBox(const std::string& text) override;
+
+ private:
+  // The control of the form named `name`, found in controls_.
+  QWidget& Control(std::string_view name) const;
+  // Calls `handler` from the event loop when `signal` of `sender` comes.
+  template <class Sender, class Signal>
+  void Connect(Sender* sender, Signal signal, void (::TForm2::*handler)());
+
+  // The form's controls by name, for what the handlers write.
+  std::map<std::string, QWidget*, std::less<>> controls_;
+};
