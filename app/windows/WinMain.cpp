@@ -13,7 +13,8 @@
 #include "ApplicationError.h"
 #include "Form2Window.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+// The parameters keep the names <windows.h> declares them with.
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int nShowCmd) {
   // The window's thread is a single-threaded apartment, for the system's
   // accessibility objects; it stays one until the program ends.
   const HRESULT apartment = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -22,13 +23,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
   std::unique_ptr<TForm2Window> form;
   try {
-    form = std::make_unique<TForm2Window>(instance);
+    form = std::make_unique<TForm2Window>(hInstance);
   } catch (...) {
     ShowApplicationError(std::current_exception(), LastThrowSite());
     if (SUCCEEDED(apartment)) ::CoUninitialize();
     return 1;
   }
-  form->Show(showCommand);
+  form->Show(nShowCmd);
 
   MSG message{};
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

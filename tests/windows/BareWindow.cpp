@@ -24,20 +24,21 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+// The parameters keep the names <windows.h> declares them with.
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int nShowCmd) {
   const wchar_t* face = __argc > 1 ? __wargv[1] : nullptr;
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = Procedure;
-  windowClass.hInstance = instance;
+  windowClass.hInstance = hInstance;
   windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = L"BareWindow";
   ::RegisterClassExW(&windowClass);
   HWND window = ::CreateWindowExW(0, L"BareWindow", L"Bare window", WS_OVERLAPPEDWINDOW, 100, 100,
-                                  300, 120, nullptr, nullptr, instance, nullptr);
+                                  300, 120, nullptr, nullptr, hInstance, nullptr);
   HWND label = ::CreateWindowExW(0, L"STATIC", kText, WS_CHILD | WS_VISIBLE, 20, 20, 200, 24,
-                                 window, reinterpret_cast<HMENU>(100), instance, nullptr);
+                                 window, reinterpret_cast<HMENU>(100), hInstance, nullptr);
   if (face != nullptr && *face != L'\0') {
     font = ::CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -46,7 +47,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   }
   ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  ::ShowWindow(window, showCommand);
+  ::ShowWindow(window, nShowCmd);
   ::UpdateWindow(window);
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -364,6 +364,51 @@ class ProgramFile(unittest.TestCase):
         self.assertEqual(subsystems, {"satwatcher.exe": "2", "satwatcher-decode.exe": "3"})
 
 
+class Decode(unittest.TestCase):
+    """satwatcher-decode.exe under Wine: it decodes the very bytes it is given
+    and writes its lines as the Linux tool does, whatever the C runtime's text
+    mode would make of them."""
+
+    # Input, options, and the Remainder of each line printed.
+    CASES = {
+        "CR LF line ends": (GGA_FIX + RMC, (), ["120524,,,A*5B\r\n"]),
+        "a Ctrl-Z byte does not end the text":
+            (GGA_FIX + RMC + b"\x1a" + GGA_FIX, (), ["120524,,,A*5B\r\n\x1a" + GGA_FIX.decode()]),
+        "-0, texts of CR LF lines": (GGA_FIX + RMC + b"\0" + GGA_NO_FIX + b"\x1a\r\n", ("-0",),
+                                     ["120524,,,A*5B\r\n", "\x1a\r\n"]),
+    }
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session()
+
+    def decode(self, data, *options):
+        decode = self.session.start(ARGS.decode, *options, stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE)
+        printed = decode.communicate(data, timeout=30)[0]
+        self.assertEqual(decode.returncode, 0)
+        return printed
+
+    def test_remainder_keeps_the_bytes_given(self):
+        for name, (data, options, remainders) in self.CASES.items():
+            with self.subTest(case=name):
+                printed = self.decode(data, *options)
+                lines = printed.split(b"\n")
+                self.assertEqual(lines.pop(), b"")
+                self.assertEqual([json.loads(line)["Remainder"] for line in lines], remainders)
+                # Each line ends in LF alone; a CR in the text is written \u000d.
+                self.assertNotIn(b"\r", printed)
+
+    def test_prints_the_line_the_linux_tool_prints(self):
+        # The example of satwatcher-decode(1), byte for byte: UTF-8 JSON, one
+        # line, ended by LF.
+        self.assertEqual(
+            self.decode(GGA_FIX + RMC).decode("utf-8"),
+            '{"FixText":"已定位","FixColor":"green","Satellites":"08",'
+            '"Latitude":"2503.1","Longitude":"12134.5","Hemisphere":"北半球 東半球",'
+            '"LocalTime":"2024/05/12 11:30:00","Remainder":"120524,,,A*5B\\u000d\\u000a"}\n')
+
+
 class Form(WineCase):
     """The window as the form Unit2.ui gives it, at 96 dots per inch."""
 

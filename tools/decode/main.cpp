@@ -10,6 +10,11 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "ReceivedTextDecoder.h"
 #include "UpdateJson.h"
 
@@ -46,6 +51,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+#ifdef _WIN32
+  // The C runtime's text mode would take the CR out of each CR LF and end the
+  // input at a Ctrl-Z byte, so the text decoded would not be the bytes the
+  // port gave; and it would write each line's end as CR LF. Both binary: the
+  // same bytes in and out as on Linux.
+  if (_setmode(_fileno(stdin), _O_BINARY) == -1 || _setmode(_fileno(stdout), _O_BINARY) == -1) {
+    std::fprintf(stderr, "satwatcher-decode: cannot set standard input and output to binary: %s\n",
+                 std::strerror(errno));
+    return 1;
+  }
+#endif
 
   std::string input;
   if (!ReadAll(stdin, input)) {
