@@ -80,7 +80,7 @@ TEST_P(BurstBetweenTicks, NextReadHoldsAtMostTheBufferAndTheRestIsGone) {
 TEST_P(BurstBetweenTicks, MemoryDoesNotGrowWithTheBursts) {
   const std::string burst = Sentences(GetParam());
   int mostBuffered = 0;
-  // The first burst brings Qt's read buffers to their working size.
+  // The first burst brings the window's buffers to their working size.
   Burst(burst, mostBuffered);
   Tick();
   Tick();
@@ -94,7 +94,8 @@ TEST_P(BurstBetweenTicks, MemoryDoesNotGrowWithTheBursts) {
   }
 
   // Kept bursts would add at least kBursts * 64 KiB; the margin is well below
-  // one burst, and well above what Qt's own bookkeeping moves.
+  // one burst, and well above what Qt's own bookkeeping moves as the
+  // window draws.
   const std::size_t heapAfter = HeapInUse();
   EXPECT_LT(heapAfter, heapBefore + 32 * 1024)
       << "heap in use grew from " << heapBefore << " to " << heapAfter << " bytes";

@@ -5,6 +5,7 @@
 
 #include "ErrorDisplay.h"
 #include "EventPump.h"
+#include "FakeSerialDevice.h"
 #include "FormFixture.h"
 #include "StartUp.h"
 
@@ -241,6 +242,46 @@ TEST_F(FormFixture, ClickedReceiveButtonPollsOnTheTimer) {
   EXPECT_EQ(form->Edit1->text(), "12134.5");
   EXPECT_EQ(form->Label5->text(), "2024/05/12 11:30:00");
   EXPECT_TRUE(boxes.Seen.empty());
+}
+
+// A receiver whose device is slow to open again, as a Bluetooth port whose
+// far end is gone can be: the window answers all the while. Ticks end at once
+// with a word of it, a click is handled, and the window repaints.
+TEST(SlowDevice, KeepsTheWindowAnsweringWhileItIsOpenedAgain) {
+  TScopedVariable port4("SATWATCHER_COM4", "gps");
+  TBoxWatcher boxes;
+  auto owned = std::make_unique<TFakeSerialDevice>();
+  TFakeSerialDevice& device = *owned;
+  TForm2Window form(std::move(owned));
+  ShowMainWindow(form, TStartState::Normal);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return form.Timer1->isActive(); }));
+
+  device.HoldReopens();
+  device.GoAway("the device hung up");
+  form.Dispatch([&] { form.Timer1Timer(); });
+  ASSERT_TRUE(PumpUntil([&] { return device.Reopens() == 1; }));
+  form.Dispatch([&] { form.Timer1Timer(); });
+  ASSERT_EQ(boxes.Seen.size(), 2u);
+  EXPECT_TRUE(boxes.Seen[0].Text.startsWith("Lost the receiver on port 4"))
+      << boxes.Seen[0].Text.toStdString();
+  EXPECT_EQ(boxes.Seen[1].Text,
+            "The receiver on port 4 is still away: <gps> is still being opened.");
+
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  EXPECT_TRUE(PumpUntil([&] { return !form.Timer1->isActive(); })) << "the click waited";
+  form.Label9->setText(QStringLiteral("painted"));
+  const QImage drawn = form.grab().toImage();
+  EXPECT_EQ(drawn.size(), form.size() * drawn.devicePixelRatio());
+  EXPECT_TRUE(form.MSComm1.Reopening()) << "all of it while the device was still being opened";
+
+  device.ReleaseReopens();
+  device.Arriving = "$GPGSV,back\r\n";
+  ASSERT_TRUE(PumpUntil([&] { return !form.MSComm1.Reopening(); }));
+  form.Dispatch([&] { form.Timer1Timer(); });
+  EXPECT_EQ(form.Memo1->toPlainText(), "$GPGSV,back\n");
+  EXPECT_EQ(boxes.Seen.size(), 2u);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 // Ending from outside: logging out of the desktop (SIGTERM), a terminal that
 // closes (SIGHUP) or Ctrl+C (SIGINT) ends the program as "離開" does. The
-// windows close, the window's serial control closes the port (its lock file
-// goes, the line is no longer held), and the event loop ends normally.
+// windows close, the window's serial control closes the port (the line is
+// no longer held), and the event loop ends normally.
 
 #include <QObject>
 #include <csignal>
