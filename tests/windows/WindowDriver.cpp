@@ -12,6 +12,16 @@
 //                           styles, and the tab order; beside what the form
 //                           Unit2.ui gives
 //   click NAME              presses a button (BM_CLICK, posted)
+//   press NAME              clicks the control with the mouse, as a user
+//                           does: the window brought to the front, the
+//                           pointer moved to the control's middle, the left
+//                           button pressed and let go (SendInput)
+//   key KEY...              types keys into the window in front, as the
+//                           keyboard would (SendInput): RETURN, SPACE, TAB,
+//                           SHIFT+TAB, LEFT, RIGHT, UP, DOWN, ESCAPE
+//   focus                   the name of the control that has the keyboard
+//                           focus in the program's window ("" for none)
+//   settext NAME TEXT       puts TEXT (UTF-8, no blanks) into an edit box
 //   tick MS                 waits for a tick that received something (the
 //                           memo shows text), then gives every control's text
 //   idle MS                 waits for a tick that received nothing (the memo
@@ -431,6 +441,85 @@ class TDriver {
            "}";
   }
 
+  // The program's window in front, to take the keyboard and the mouse.
+  void ToFront() {
+    const HWND window = Window();
+    ::SetForegroundWindow(window);
+    if (!WaitFor(5000, [&] { return ::GetForegroundWindow() == window; })) {
+      throw TFailure{"the window does not come to the front"};
+    }
+  }
+
+  static void Send(std::vector<INPUT> inputs) {
+    if (::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) !=
+        inputs.size()) {
+      throw TFailure{"SendInput failed"};
+    }
+    // Handled by the program before the next command looks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+
+  void Press(HWND control) {
+    ToFront();
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    ::SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    INPUT down{};
+    down.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    INPUT up = down;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    Send({down, up});
+  }
+
+  static INPUT Key(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    if (up) input.ki.dwFlags = KEYEVENTF_KEYUP;
+    if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+      input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+    }
+    return input;
+  }
+
+  void Type(const std::string& name) {
+    static const std::pair<std::string_view, WORD> kKeys[] = {
+        {"RETURN", VK_RETURN}, {"SPACE", VK_SPACE}, {"TAB", VK_TAB},   {"LEFT", VK_LEFT},
+        {"RIGHT", VK_RIGHT},   {"UP", VK_UP},       {"DOWN", VK_DOWN}, {"ESCAPE", VK_ESCAPE}};
+    std::string_view keyName = name;
+    const bool shift = keyName.rfind("SHIFT+", 0) == 0;
+    if (shift) keyName.remove_prefix(6);
+    WORD key = 0;
+    for (const auto& [known, code] : kKeys) {
+      if (known == keyName) key = code;
+    }
+    if (key == 0) throw TFailure{"no key " + name};
+    ToFront();
+    std::vector<INPUT> inputs;
+    if (shift) inputs.push_back(Key(VK_SHIFT, false));
+    inputs.push_back(Key(key, false));
+    inputs.push_back(Key(key, true));
+    if (shift) inputs.push_back(Key(VK_SHIFT, true));
+    Send(inputs);
+  }
+
+  std::string Focused() {
+    const HWND window = Window();
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info)) {
+      throw TFailure{"no thread information"};
+    }
+    if (info.hwndFocus == nullptr || ::GetParent(info.hwndFocus) != window) return "";
+    const int id = ::GetDlgCtrlID(info.hwndFocus);
+    for (const TFormControl& control : kForm2Controls) {
+      if (control.Id == id) return Utf8(control.Name);
+    }
+    return "?";
+  }
+
   std::wstring program_ = L"satwatcher.exe";
 };
 
@@ -458,6 +547,27 @@ std::string TDriver::Run(const std::string& command, std::istringstream& args) {
     std::string name;
     args >> name;
     ::PostMessageW(ControlWindow(name), BM_CLICK, 0, 0);
+    return "{}";
+  }
+  if (command == "press") {
+    std::string name;
+    args >> name;
+    Press(ControlWindow(name));
+    return "{}";
+  }
+  if (command == "key") {
+    std::string key;
+    while (args >> key) Type(key);
+    return "{}";
+  }
+  if (command == "focus") return "{\"focus\": " + Quoted(Focused()) + "}";
+  if (command == "settext") {
+    std::string name, text;
+    args >> name >> text;
+    const std::wstring wide = Wide(CP_UTF8, text);
+    DWORD_PTR done = 0;
+    ::SendMessageTimeoutW(ControlWindow(name), WM_SETTEXT, 0,
+                          reinterpret_cast<LPARAM>(wide.c_str()), SMTO_ABORTIFHUNG, 5000, &done);
     return "{}";
   }
   if (command == "tick" || command == "idle") {

@@ -599,6 +599,65 @@ class Window(WineCase):
         self.assertEqual(program.exit_code(), 0)
 
 
+class Keyboard(WineCase):
+    """The keyboard as on the form platform, with real key presses: Tab and
+    Shift+Tab move the focus in tab order, the arrow keys to the next or
+    previous control, and Enter or Space clicks the focused button however
+    it got the focus."""
+
+    def focus(self):
+        return self.driver("focus")["focus"]
+
+    def test_tab_and_shift_tab_follow_the_tab_order(self):
+        self.start()
+        self.driver("press", "Edit1")
+        self.assertEqual(self.focus(), "Edit1")
+        order = ["Edit2", "Button1", "Button2", "Button3", "Memo1", "Edit1"]
+        for name in order:
+            self.driver("key", "TAB")
+            self.assertEqual(self.focus(), name)
+        for name in reversed(order[:-1]):
+            self.driver("key", "SHIFT+TAB")
+            self.assertEqual(self.focus(), name)
+
+    def test_arrows_move_to_the_next_or_previous_control(self):
+        self.start()
+        self.driver("press", "Button2")
+        for key, name in (("RIGHT", "Button3"), ("RIGHT", "Memo1"), ("SHIFT+TAB", "Button3"),
+                          ("LEFT", "Button2"), ("UP", "Button1"), ("DOWN", "Button2"),
+                          ("LEFT", "Button1"), ("LEFT", "Edit2")):
+            self.driver("key", key)
+            self.assertEqual(self.focus(), name, f"after {key}")
+
+    def test_enter_and_space_click_the_focused_button(self):
+        self.start()
+        self.driver("press", "Button1")  # by the mouse: 接收 empties the edits
+        for key in ("RETURN", "SPACE"):
+            with self.subTest(key=key):
+                self.driver("settext", "Edit1", "12134.5")
+                self.driver("key", key)
+                self.assertEqual(self.driver("texts")["Edit1"], "")
+        # Back from a box, the focus is where it was, and Enter clicks it.
+        self.receiver.send(GGA_FIX + RMC_BAD_DATE)
+        self.driver("box", 5000)
+        self.driver("dismiss", 5000)
+        self.assertEqual(self.focus(), "Button1")
+        self.driver("settext", "Edit1", "12134.5")
+        self.driver("key", "RETURN")
+        self.assertEqual(self.driver("texts")["Edit1"], "")
+        # Escape is no button's key: the window stays as it is.
+        self.driver("key", "ESCAPE")
+        self.assertEqual(self.focus(), "Button1")
+
+    def test_enter_on_leave_reached_by_tab_ends_the_program(self):
+        program = self.start()
+        self.driver("press", "Edit1")
+        self.driver("key", "TAB", "TAB", "TAB", "TAB")
+        self.assertEqual(self.focus(), "Button3")
+        self.driver("key", "RETURN")
+        self.assertEqual(program.exit_code(), 0)
+
+
 class Port(WineCase):
     """The receiver going away and coming back, and a port named otherwise."""
 

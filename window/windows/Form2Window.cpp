@@ -166,6 +166,10 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = procedure;
+  // The dialog manager's own window procedure does the form's keyboard: Tab
+  // and the arrow keys move the focus, a button that has it is the default
+  // for Enter, and the focus comes back to where it was after a box.
+  windowClass.cbWndExtra = DLGWINDOWEXTRA;
   windowClass.hInstance = instance;
   windowClass.hIcon = static_cast<HICON>(
       ::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
@@ -389,13 +393,23 @@ LRESULT CALLBACK TForm2Window::WindowProcedure(HWND window, UINT message, WPARAM
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
   auto* form = reinterpret_cast<TForm2Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (form == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+  if (form == nullptr) return ::DefDlgProcW(window, message, wParam, lParam);
   return form->Message(message, wParam, lParam);
 }
 
 LRESULT TForm2Window::Message(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
+      // Enter with no default button, or Escape: the dialog manager's OK
+      // and Cancel. Enter clicks the button that has the focus, however it
+      // got it; the form has no OK or Cancel of its own.
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        const HWND focus = ::GetFocus();
+        if (LOWORD(wParam) == IDOK && (focus == Button1 || focus == Button2 || focus == Button3)) {
+          ::SendMessageW(focus, BM_CLICK, 0, 0);
+        }
+        return 0;
+      }
       const auto from = reinterpret_cast<HWND>(lParam);
       if (from == nullptr) break;
       if (HIWORD(wParam) == BN_CLICKED) {
@@ -435,20 +449,10 @@ LRESULT TForm2Window::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       Place();
       return 0;
     }
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        const HWND focus = ::GetFocus();
-        if (focus != nullptr && ::IsChild(Handle, focus)) focus_ = focus;
-      }
-      break;
-    case WM_SETFOCUS: {
-      // The focus goes back where it was, or to the first control of the tab
-      // order.
-      HWND focus = focus_ != nullptr && ::IsWindow(focus_) ? focus_ : nullptr;
-      if (focus == nullptr) focus = ::GetNextDlgTabItem(Handle, nullptr, FALSE);
-      if (focus != nullptr) ::SetFocus(focus);
+    case WM_CLOSE:
+      // As a window, not a dialog, which would only be told to cancel.
+      ::DestroyWindow(Handle);
       return 0;
-    }
     case WM_DESTROY:
       Timer1Off();
       if (made_) ::PostQuitMessage(0);
@@ -461,10 +465,10 @@ LRESULT TForm2Window::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         control.Window = nullptr;
       }
       Handle = nullptr;
-      return ::DefWindowProcW(window, message, wParam, lParam);
+      return ::DefDlgProcW(window, message, wParam, lParam);
     }
     default:
       break;
   }
-  return ::DefWindowProcW(Handle, message, wParam, lParam);
+  return ::DefDlgProcW(Handle, message, wParam, lParam);
 }

@@ -81,8 +81,6 @@ class TForm2Window : public TForm2 {
   // The text colour of a control that was given one (the fix state); the
   // others draw in the window's text colour.
   std::map<HWND, COLORREF> textColors_;
-  // The control that had the focus when the window last lost it.
-  HWND focus_ = nullptr;
   // Whether the window is the program's main window yet: closing it ends the
   // message loop.
   bool made_ = false;
