@@ -7,6 +7,7 @@
 #include "EventPump.h"
 #include "FakeSerialDevice.h"
 #include "FormFixture.h"
+#include "ReceivedText.h"
 #include "StartUp.h"
 
 namespace {
@@ -242,6 +243,28 @@ TEST_F(FormFixture, ClickedReceiveButtonPollsOnTheTimer) {
   EXPECT_EQ(form->Edit1->text(), "12134.5");
   EXPECT_EQ(form->Label5->text(), "2024/05/12 11:30:00");
   EXPECT_TRUE(boxes.Seen.empty());
+}
+
+// A label is drawn under every control that has a window: the remainder
+// grows down over the memo's place, and the memo reads and draws the same as
+// with no label there at all.
+TEST_F(FormFixture, ALongRemainderStaysUnderTheMemo) {
+  std::string lines = std::string(kFixedGga) + std::string(kValidRmc);
+  for (int i = 0; i < 14; ++i) {
+    lines += "$GPGSV,3," + std::to_string(i) + ",11,03,03,111,00,04,15,270,00,06,01,010,00*74\r\n";
+  }
+  Receive(lines);
+  Tick();
+  ShowMainWindow(*form, TStartState::Normal);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  const QRect memo = form->Memo1->geometry();
+  ASSERT_GT(form->Label3->geometry().bottom(), memo.top() + 40)
+      << "the remainder does not reach into the memo's place";
+  const QImage under = form->grab(memo).toImage();
+  form->Label3->hide();
+  const QImage alone = form->grab(memo).toImage();
+  EXPECT_EQ(under, alone) << "the memo is drawn otherwise with the label there";
+  EXPECT_EQ(form->Memo1->toPlainText(), ReceivedText(lines));
 }
 
 // A receiver whose device is slow to open again, as a Bluetooth port whose

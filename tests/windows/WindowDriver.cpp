@@ -26,7 +26,9 @@
 //                           memo shows text), then gives every control's text
 //   idle MS                 waits for a tick that received nothing (the memo
 //                           is empty)
-//   rect NAME               a control's place on the screen
+//   rect NAME               a control's place on the screen (its client area)
+//   frame NAME              the same with its frame and edges
+//   hide NAME               hides a control
 //   rect-of CLASS ID        the place of control ID in another program's
 //                           window of class CLASS
 //   redraw                  has the window paint what it has still to paint
@@ -579,9 +581,15 @@ std::string TDriver::Run(const std::string& command, std::istringstream& args) {
     }
     return Texts();
   }
-  if (command == "rect" || command == "rect-of") {
+  if (command == "hide") {
+    std::string name;
+    args >> name;
+    ::ShowWindow(ControlWindow(name), SW_HIDE);
+    return "{}";
+  }
+  if (command == "rect" || command == "rect-of" || command == "frame") {
     HWND control = nullptr;
-    if (command == "rect") {
+    if (command == "rect" || command == "frame") {
       std::string name;
       args >> name;
       control = ControlWindow(name);
@@ -595,8 +603,12 @@ std::string TDriver::Run(const std::string& command, std::istringstream& args) {
         throw TFailure{"no control " + std::to_string(id) + " in a " + className};
     }
     RECT rect{};
-    ::GetClientRect(control, &rect);
-    ::MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    if (command == "frame") {
+      ::GetWindowRect(control, &rect);
+    } else {
+      ::GetClientRect(control, &rect);
+      ::MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    }
     return "{\"left\": " + std::to_string(rect.left) + ", \"top\": " + std::to_string(rect.top) +
            ", \"right\": " + std::to_string(rect.right) +
            ", \"bottom\": " + std::to_string(rect.bottom) + "}";

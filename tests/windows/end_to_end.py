@@ -566,6 +566,30 @@ class Window(WineCase):
         self.receiver.send(GGA_FIX + RMC_BAD_DATE)
         self.assertEqual(self.driver("box", 5000)["count"], 1)
 
+    def test_a_long_remainder_stays_under_the_memo(self):
+        # A label is drawn under every control that has a window: the
+        # remainder grows down over the memo's place, and the memo reads and
+        # draws the same as with no label there at all.
+        self.start()
+        self.stop_after_idle_tick()
+        lines = b"".join(b"$GPGSV,3,%d,11,03,03,111,00,04,15,270,00,06,01,010,00*74\r\n" % i
+                         for i in range(14))
+        batch = GGA_FIX + RMC + lines
+        after = self.receive(batch)
+        self.driver("click", "Button2")
+        wanted = expect(self.driver, batch)
+        self.assertEqual(after["Memo1"], wanted["memo"])
+        self.assertEqual(after["Label3"], wanted["texts"]["Label3"])
+        memo = self.driver("frame", "Memo1")
+        self.assertGreater(self.driver("frame", "Label3")["bottom"], memo["top"] + 40,
+                           "the remainder does not reach into the memo's place")
+        under = Screenshot(self.session, self.driver, "remainder-under-memo").pixels(memo)
+        self.driver("hide", "Label3")
+        alone = Screenshot(self.session, self.driver, "memo-alone").pixels(memo)
+        differing = sum(a != b for row_a, row_b in zip(under, alone) for a, b in zip(row_a, row_b))
+        self.assertEqual(differing, 0, "pixels of the memo drawn otherwise with the label there")
+        self.assertEqual(self.driver("texts")["Memo1"], wanted["memo"])
+
     def test_box_title_from_the_program_file_name(self):
         renamed = os.path.join(ARGS.work, "GPS.Viewer.EXE")
         shutil.copyfile(ARGS.program, renamed)

@@ -58,14 +58,17 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-// The order the controls are made in, which is their z-order. The dialog
-// keys move the focus in z-order, so the controls that take it come in the
-// form's tab order. A screen reader names an edit after the label just before
-// it in z-order, so each label naming such a control comes just before it.
-// The other controls come first, in the form's order.
+// The order the controls are made in, which is their z-order, the first on
+// top. The dialog keys move the focus in z-order, so the controls that take
+// it come in the form's tab order. A screen reader names an edit after the
+// label just before it in z-order, so each label naming such a control comes
+// just before it (none of those overlaps another control). The other labels
+// come last: on the form a label is drawn under every control that has a
+// window, and one that grows with its text (the remainder) must not draw
+// over the memo.
 std::vector<const TFormControl*> CreationOrder() {
   std::vector<const TFormControl*> focusable;
-  std::vector<const TFormControl*> order;
+  std::vector<const TFormControl*> under;
   const auto namesFocusable = [](const TFormControl& label) {
     return label.Buddy != nullptr &&
            std::any_of(std::begin(kForm2Controls), std::end(kForm2Controls),
@@ -77,12 +80,13 @@ std::vector<const TFormControl*> CreationOrder() {
     if (control.TabOrder >= 0) {
       focusable.push_back(&control);
     } else if (!namesFocusable(control)) {
-      order.push_back(&control);
+      under.push_back(&control);
     }
   }
   std::stable_sort(
       focusable.begin(), focusable.end(),
       [](const TFormControl* a, const TFormControl* b) { return a->TabOrder < b->TabOrder; });
+  std::vector<const TFormControl*> order;
   for (const TFormControl* control : focusable) {
     for (const TFormControl& label : kForm2Controls) {
       if (label.Buddy != nullptr && std::wcscmp(label.Buddy, control->Name) == 0) {
@@ -91,6 +95,7 @@ std::vector<const TFormControl*> CreationOrder() {
     }
     order.push_back(control);
   }
+  order.insert(order.end(), under.begin(), under.end());
   return order;
 }
 
@@ -102,7 +107,8 @@ struct TWindowKind {
 };
 
 TWindowKind KindOf(const TFormControl& control) {
-  const DWORD child = WS_CHILD | WS_VISIBLE;
+  // Each draws only where no control above it lies.
+  const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   switch (control.Class) {
     case TControlClass::Label: {
       // A label breaks lines only where its text does, and shows '&' as it is.
@@ -191,9 +197,11 @@ TForm2Window::TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> de
     : TForm2(device ? std::move(device) : std::make_unique<TWin32SerialDevice>()) {
   RegisterFormClass(instance, WindowProcedure);
   // Made hidden at its stored place; shown by Show once FormCreate has run.
-  if (::CreateWindowExW(0, kForm2Window.ClassName, kForm2Window.Caption, WS_OVERLAPPEDWINDOW,
-                        kForm2Window.Left, kForm2Window.Top, kForm2Window.Width,
-                        kForm2Window.Height, nullptr, nullptr, instance, this) == nullptr) {
+  // The form draws its background only where no control lies.
+  if (::CreateWindowExW(0, kForm2Window.ClassName, kForm2Window.Caption,
+                        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, kForm2Window.Left, kForm2Window.Top,
+                        kForm2Window.Width, kForm2Window.Height, nullptr, nullptr, instance,
+                        this) == nullptr) {
     ThrowSystemError("The window could not be made");
   }
   try {
