@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "ErrorText.h"
+#include "LocalTimeStamp.h"
 #include "OleException.h"
 
 namespace {
@@ -44,19 +45,21 @@ std::string ExceptionMessage(const std::exception_ptr& failure) {
 bool IsErrorDisplayOpen() noexcept { return reportOpen; }
 
 void ShowReport(const std::exception_ptr& failure,
-                const std::function<void(const std::string& text)>& show) noexcept {
+                const std::function<void(const TReport& report)>& show) noexcept {
   if (reportOpen) return;  // see the rule in Report.h
   reportOpen = true;
   try {
-    const std::string text = WithFullStop(ExceptionMessage(failure));
-    // A failure that asks whether it reached the user is told it has.
+    TReport report{WithFullStop(ExceptionMessage(failure))};
     try {
       std::rethrow_exception(failure);
     } catch (const EOleException& shown) {
+      // A failure that asks whether it reached the user is told it has.
       shown.Shown();
+    } catch (const EConvertError&) {
+      report.Received = true;
     } catch (...) {
     }
-    show(text);
+    show(report);
   } catch (...) {
     // Nothing more can be shown about a failure to show a failure.
   }

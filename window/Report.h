@@ -14,9 +14,18 @@ std::string ExceptionMessage(const std::exception_ptr& failure);
 // The failure's class name, demangled ("EOleException", "std::bad_alloc").
 std::string ExceptionClassName(const std::exception_ptr& failure);
 
-// The application's error display: hands `show` the failure's message as a
-// box shows it (with its full stop) and returns once `show` returns, when the
-// box is dismissed; or returns at once when a report is already open.
+// A failure's message as a box shows it, with its full stop. A date and time
+// that does not read is made of received bytes, shown in the received text's
+// encoding as the controls show them; every other message is the program's
+// own text (UTF-8).
+struct TReport {
+  std::string Text;
+  bool Received = false;
+};
+
+// The application's error display: hands `show` the failure's report and
+// returns once `show` returns, when the box is dismissed; or returns at once
+// when a report is already open.
 //
 // The box is modal, but the event loop runs on under it and polling goes on,
 // so a receiver that keeps sending bad data, or a port that keeps failing,
@@ -27,7 +36,7 @@ std::string ExceptionClassName(const std::exception_ptr& failure);
 // failure that must reach the user (a lost receiver) is told when it is
 // shown, and is raised again by its source until it has been.
 void ShowReport(const std::exception_ptr& failure,
-                const std::function<void(const std::string& text)>& show) noexcept;
+                const std::function<void(const TReport& report)>& show) noexcept;
 
 // Whether a report of the error display is open right now.
 bool IsErrorDisplayOpen() noexcept;

@@ -17,7 +17,9 @@ void TForm2::Dispatch(const std::function<void()>& handler) noexcept {
   try {
     handler();
   } catch (...) {
-    ShowReport(std::current_exception(), [this](const std::string& text) { ShowErrorBox(text); });
+    ShowReport(std::current_exception(), [this](const TReport& report) {
+      ShowErrorBox(report.Text, report.Received ? TText::Received : TText::Own);
+    });
   }
 }
 

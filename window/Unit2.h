@@ -67,5 +67,5 @@ class TForm2 {
   // The application's error display: a modal box with `text`, the
   // application's title, the stop icon and one OK button; returns once it
   // is dismissed.
-  virtual void ShowErrorBox(const std::string& text) = 0;
+  virtual void ShowErrorBox(const std::string& text, TText kind) = 0;
 };

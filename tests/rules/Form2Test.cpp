@@ -65,8 +65,8 @@ class TNotingForm final : public TForm2 {
     notes_.push_back(enabled ? "Timer1 on" : "Timer1 off");
   }
   void CloseWindow() override { notes_.push_back("close"); }
-  void ShowErrorBox(const std::string& text) override {
-    notes_.push_back("box: " + text);
+  void ShowErrorBox(const std::string& text, TText kind) override {
+    notes_.push_back("box: " + text + (kind == TText::Own ? "" : " (received)"));
     if (const std::function<void()> underTheBox = std::exchange(WhileBoxOpen, {})) underTheBox();
   }
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Memo1 := " + std::string(kGga) + kRmcBadDate, "Label11 in 0,128,0",
                   "Label11 := 已定位 (own)", "Label9 := 08", "Edit2 := 2503.1",
                   "Label7 := 北半球 東半球 (own)", "Edit1 := 12134.5",
-                  "box: '2023/02/29 03:30:00' is not a valid date and time."}}),
+                  "box: '2023/02/29 03:30:00' is not a valid date and time. (received)"}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Form2Test, AReadThatFailsChangesNothingOnTheWindow) {
@@ -233,7 +233,7 @@ TEST_F(Form2Test, ALossBehindAnOpenBoxIsToldOnceTheBoxIsDismissed) {
   form.Tick();
   TNotes notes = form.Take();
   ASSERT_FALSE(notes.empty());
-  EXPECT_EQ(notes.back(), "box: '2023/02/29 03:30:00' is not a valid date and time.")
+  EXPECT_EQ(notes.back(), "box: '2023/02/29 03:30:00' is not a valid date and time. (received)")
       << "no box over the open one";
 
   form.Tick();

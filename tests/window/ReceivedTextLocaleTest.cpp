@@ -1,5 +1,6 @@
 // The received text as the window shows it, under the locale the program
-// runs in: decoded in that locale's codeset. Each row runs a probe under its
+// runs in: decoded in that locale's codeset, in the controls and in the error
+// display's box alike. Each row runs a probe under its
 // locale; a Big5 one is made with localedef in a folder of the test's own
 // (LOCPATH).
 
@@ -60,9 +61,12 @@ TEST_P(ReceivedTextUnderALocale, IsDecodedInItsCodeset) {
   ASSERT_TRUE(probe.WaitForEnd());
   EXPECT_TRUE(probe.ExitedWith(0)) << probe.readAllStandardError().toStdString();
   const QList<QByteArray> lines = probe.readAllStandardOutput().split('\n');
-  ASSERT_GE(lines.size(), 2);
+  ASSERT_GE(lines.size(), 3);
   EXPECT_EQ(lines[0].toStdString(), c.codeset);
   EXPECT_EQ(QByteArray::fromHex(lines[1]).toStdString(), c.text);
+  EXPECT_EQ(QByteArray::fromHex(lines[2]).toStdString(),
+            "'" + c.text + "' is not a valid date and time.")
+      << "the box decodes the received bytes as the controls do";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -257,9 +257,11 @@ class TDriver {
       out += Quoted(reading.Control) + ": " + Quoted(text);
     }
     out += "}, \"memo\": " + Quoted(LineBreaks(Wide(codePage, received)));
-    // The error box's text: the failure's message as the program's own text.
-    out += ", \"error\": " +
-           (update.Error ? Quoted(Wide(CP_UTF8, WithFullStop(*update.Error))) : "null");
+    // The error box's text: a date and time that does not read is made of
+    // received bytes, shown as the controls show them.
+    out +=
+        ", \"error\": " +
+        (update.Error ? Quoted(LineBreaks(Wide(codePage, WithFullStop(*update.Error)))) : "null");
     out += ", \"fix_color\": ";
     if (update.FixColor) {
       out += "[" + std::to_string(update.FixColor->Red) + ", " +

@@ -496,6 +496,14 @@ class Readings(WineCase):
         self.assertEqual(after["Memo1"], wanted["memo"])
         for control, text in wanted["texts"].items():
             self.assertEqual(after[control], text, control)
+        # A date of Big5 bytes that does not read: the box shows them as the
+        # controls do, "'20文/中/字 ...'", not as stray bytes.
+        bad = GGA_FIX + b"$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,\xa6\x72\xa4\xa4\xa4\xe5,,,A*5B\r\n"
+        wanted = expect(self.driver, bad, code_page=950)
+        self.assertIn("中", wanted["error"])
+        self.driver("click", "Button2")
+        self.receive(bad)
+        self.assertEqual(self.driver("box", 5000)["text"], wanted["error"])
 
 
 class Window(WineCase):

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ReceivedText.h"
+
 QString ApplicationTitle(const QString& programFile) {
   const auto lower = [](std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))
@@ -25,8 +27,12 @@ QString BoxText(const std::string& text) {
   return shown;
 }
 
-void ShowBox(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(text), QMessageBox::Ok,
+QString BoxText(const TReport& report) {
+  return report.Received ? ReceivedText(report.Text) : BoxText(report.Text);
+}
+
+void ShowBox(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
                   QApplication::activeWindow());
   // Received bytes and device names are never markup.
   box.setTextFormat(Qt::PlainText);
@@ -34,4 +40,6 @@ void ShowBox(const std::string& text) {
   box.exec();
 }
 
-void ShowException(const std::exception_ptr& failure) noexcept { ShowReport(failure, ShowBox); }
+void ShowException(const std::exception_ptr& failure) noexcept {
+  ShowReport(failure, [](const TReport& report) { ShowBox(BoxText(report)); });
+}

@@ -22,10 +22,14 @@ QString ApplicationTitle();
 // A text of ours as a box shows it: UTF-8, line breaks as '\n'.
 QString BoxText(const std::string& text);
 
-// The error display's box: modal to the program, with `text` (UTF-8) as
-// plain text, the application's title, the stop icon and one OK button.
-// Returns once it is dismissed.
-void ShowBox(const std::string& text);
+// A report as a box shows it: received bytes in the locale's codeset, as the
+// controls show them, the program's own text as UTF-8.
+QString BoxText(const TReport& report);
+
+// The error display's box: modal to the program, with `text` as plain text,
+// the application's title, the stop icon and one OK button. Returns once it
+// is dismissed.
+void ShowBox(const QString& text);
 
 // A failure through the error display, one report at a time (Report.h).
 void ShowException(const std::exception_ptr& failure) noexcept;

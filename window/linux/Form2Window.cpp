@@ -125,4 +125,6 @@ void TForm2Window::SetTimer1Enabled(bool enabled) {
 
 void TForm2Window::CloseWindow() { close(); }
 
-void TForm2Window::ShowErrorBox(const std::string& text) { ShowBox(text); }
+void TForm2Window::ShowErrorBox(const std::string& text, TText kind) {
+  ShowBox(BoxText(TReport{text, kind == TText::Received}));
+}

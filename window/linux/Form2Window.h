@@ -33,7 +33,7 @@ class TForm2Window : public QWidget, public Ui::TForm2, public ::TForm2 {
   [[nodiscard]] bool Timer1Enabled() const override;
   void SetTimer1Enabled(bool enabled) override;
   void CloseWindow() override;
-  void ShowErrorBox(const std::string& text) override;
+  void ShowErrorBox(const std::string& text, TText kind) override;
 
  private:
   // The control of the form named `name`, found in controls_.

@@ -39,7 +39,7 @@ std::wstring ApplicationTitle() {
   return {title.begin(), title.end()};
 }
 
-void ShowBox(HWND owner, const std::string& text) {
-  ::MessageBoxW(owner, OwnText(text).c_str(), ApplicationTitle().c_str(),
+void ShowBox(HWND owner, const std::wstring& text) {
+  ::MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(),
                 MB_OK | MB_ICONSTOP | MB_TASKMODAL);
 }

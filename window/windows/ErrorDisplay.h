@@ -12,6 +12,6 @@
 std::wstring ApplicationTitle();
 
 // The error display's box: owned by `owner`, which takes no input while it
-// is open, with `text` (UTF-8), the application's title, the stop icon and
-// one OK button. Returns once it is dismissed.
-void ShowBox(HWND owner, const std::string& text);
+// is open, with `text`, the application's title, the stop icon and one OK
+// button. Returns once it is dismissed.
+void ShowBox(HWND owner, const std::wstring& text);

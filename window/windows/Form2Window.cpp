@@ -390,7 +390,10 @@ void TForm2Window::SetTimer1Enabled(bool enabled) {
 
 void TForm2Window::CloseWindow() { ::SendMessageW(Handle, WM_CLOSE, 0, 0); }
 
-void TForm2Window::ShowErrorBox(const std::string& text) { ShowBox(Handle, text); }
+// Received bytes in the box as in the controls, in the ANSI code page.
+void TForm2Window::ShowErrorBox(const std::string& text, TText kind) {
+  ShowBox(Handle, kind == TText::Own ? OwnText(text) : ReceivedText(text));
+}
 
 LRESULT CALLBACK TForm2Window::WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {

@@ -54,7 +54,7 @@ class TForm2Window : public TForm2 {
   [[nodiscard]] bool Timer1Enabled() const override;
   void SetTimer1Enabled(bool enabled) override;
   void CloseWindow() override;
-  void ShowErrorBox(const std::string& text) override;
+  void ShowErrorBox(const std::string& text, TText kind) override;
 
  private:
   // A control of the form and the child window made for it.
