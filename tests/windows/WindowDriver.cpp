@@ -7,6 +7,8 @@
 //                           told): its message boxes are the ones looked for
 //   window MS               waits for the program's window
 //   texts                   every control's text, by its name in the form
+//   table                   the form's table the program is built from
+//                           (Unit2Form.h), every field of it
 //   form                    the window as made: its place, size and state,
 //                           each control's class, place, size, text and
 //                           styles, and the tab order; beside what the form
@@ -313,6 +315,57 @@ class TDriver {
     return std::string(", \"") + name + "\": " + (on ? "true" : "false");
   }
 
+  static std::string Alignment(TAlignment alignment) {
+    switch (alignment) {
+      case TAlignment::Left:
+        return "left";
+      case TAlignment::Center:
+        return "center";
+      case TAlignment::Right:
+        return "right";
+    }
+    return "?";
+  }
+
+  static std::string Font(const TFormFont& font) {
+    if (font.Family == nullptr) return "null";
+    return "{\"family\": " + Quoted(std::wstring_view(font.Family)) +
+           ", \"points\": " + std::to_string(font.PointSize) + "}";
+  }
+
+  static std::string MaybeText(const wchar_t* text) {
+    return text == nullptr ? "null" : Quoted(std::wstring_view(text));
+  }
+
+  std::string Table() {
+    std::string out =
+        "{\"window\": {" +
+        Place(kForm2Window.Left, kForm2Window.Top, kForm2Window.Width, kForm2Window.Height) +
+        ", \"class\": " + Quoted(std::wstring_view(kForm2Window.ClassName)) +
+        ", \"name\": " + Quoted(std::wstring_view(kForm2Window.Name)) +
+        ", \"caption\": " + Quoted(std::wstring_view(kForm2Window.Caption)) +
+        ", \"font\": " + Font(kForm2Window.Font) + "}, \"controls\": [";
+    bool first = true;
+    for (const TFormControl& control : kForm2Controls) {
+      out +=
+          std::string(first ? "" : ", ") + "{\"name\": " + Quoted(std::wstring_view(control.Name)) +
+          ", \"id\": " + std::to_string(control.Id) + ", \"class\": \"" + ClassOf(control.Class) +
+          "\", " + Place(control.Left, control.Top, control.Width, control.Height) +
+          ", \"caption\": " + Quoted(std::wstring_view(control.Caption)) +
+          ", \"font\": " + Font(control.Font) + ", \"alignment\": \"" +
+          Alignment(control.Alignment) + "\"" + Flag("auto_size", control.AutoSize) +
+          ", \"tab_order\": " + std::to_string(control.TabOrder) +
+          ", \"buddy\": " + MaybeText(control.Buddy) +
+          Flag("horizontal_scroll_bar", control.HorizontalScrollBar) +
+          Flag("vertical_scroll_bar", control.VerticalScrollBar) +
+          Flag("word_wrap", control.WordWrap) +
+          ", \"accessible_name\": " + MaybeText(control.AccessibleName) +
+          ", \"accessible_description\": " + MaybeText(control.AccessibleDescription) + "}";
+      first = false;
+    }
+    return out + "]}";
+  }
+
   std::string Form() {
     HWND window = Window();
     RECT outer{};
@@ -546,6 +599,7 @@ std::string TDriver::Run(const std::string& command, std::istringstream& args) {
     return "{}";
   }
   if (command == "texts") return Texts();
+  if (command == "table") return Table();
   if (command == "form") return Form();
   if (command == "click") {
     std::string name;

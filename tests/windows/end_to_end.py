@@ -8,7 +8,7 @@ presses the buttons and reads the controls and message boxes as the system
 would; screenshots of the virtual X server show what was drawn.
 
     end_to_end.py --program EXE --decode EXE --driver EXE --bare-window EXE
-                  --zip ZIP --sim SIM --work DIR GROUP [GROUP...] --run RUN...
+                  --zip ZIP --sim SIM --work DIR --form UI GROUP [GROUP...] --run RUN...
 
 RUN... is tools/wine/run with its --prefix (the build's
 CMAKE_CROSSCOMPILING_EMULATOR), last. A GROUP is one of the TestCase
@@ -29,6 +29,7 @@ import sys
 import time
 import tty
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zipfile
 
 ARGS = None
@@ -409,8 +410,83 @@ class Decode(unittest.TestCase):
             '"LocalTime":"2024/05/12 11:30:00","Remainder":"120524,,,A*5B\\u000d\\u000a"}\n')
 
 
+def read_form(path):
+    """The form Unit2.ui as the Win32 window must be built from it, read here
+    on its own, apart from the build's reader: the window, and each control
+    with its ID (100 up, in the form's order), class, place, caption, font,
+    alignment, tab order, buddy, scroll bars, word wrap and what a screen
+    reader calls it."""
+    root = ElementTree.parse(path).getroot()
+    form = root.find("widget")
+
+    def prop(widget, name):
+        return widget.find(f"property[@name='{name}']")
+
+    def text(widget, name):
+        found = prop(widget, name)
+        return None if found is None else found.findtext("string", "")
+
+    def font(widget):
+        found = prop(widget, "font")
+        if found is None:
+            return None
+        return {"family": found.findtext("font/family"),
+                "points": int(found.findtext("font/pointsize"))}
+
+    def place(widget):
+        rect = prop(widget, "geometry").find("rect")
+        return {key: int(rect.findtext(tag)) for key, tag in
+                (("left", "x"), ("top", "y"), ("width", "width"), ("height", "height"))}
+
+    window = dict(place(form), **{"class": root.findtext("class"), "name": form.get("name"),
+                                  "caption": text(form, "windowTitle"), "font": font(form)})
+    stops = [stop.text for stop in root.iter("tabstop")]
+    kinds = {"QLabel": "Label", "QLineEdit": "Edit", "QPushButton": "Button",
+             "QPlainTextEdit": "Memo"}
+    controls = []
+    for index, widget in enumerate(form.findall("widget")):
+        name = widget.get("name")
+        alignment = (prop(widget, "alignment").findtext("set")
+                     if prop(widget, "alignment") is not None else "")
+        buddy = prop(widget, "buddy")
+        auto_size = prop(widget, "autoSize")
+        always_on = "Qt::ScrollBarAlwaysOn"
+        controls.append(dict(place(widget), **{
+            "name": name, "id": 100 + index, "class": kinds[widget.get("class")],
+            "caption": text(widget, "plainText" if widget.get("class") == "QPlainTextEdit"
+                            else "text"),
+            "font": font(widget),
+            "alignment": ("center" if "AlignHCenter" in alignment else
+                          "right" if "AlignRight" in alignment or "AlignTrailing" in alignment
+                          else "left"),
+            "auto_size": auto_size is not None and auto_size.findtext("bool") == "true",
+            "tab_order": stops.index(name) if name in stops else -1,
+            "buddy": None if buddy is None else buddy.findtext("cstring"),
+            "horizontal_scroll_bar":
+                prop(widget, "horizontalScrollBarPolicy") is not None and
+                prop(widget, "horizontalScrollBarPolicy").findtext("enum") == always_on,
+            "vertical_scroll_bar":
+                prop(widget, "verticalScrollBarPolicy") is not None and
+                prop(widget, "verticalScrollBarPolicy").findtext("enum") == always_on,
+            "word_wrap": prop(widget, "lineWrapMode") is not None and
+                         prop(widget, "lineWrapMode").findtext("enum").endswith("WidgetWidth"),
+            "accessible_name": text(widget, "accessibleName"),
+            "accessible_description": text(widget, "accessibleDescription"),
+        }))
+    return {"window": window, "controls": controls}
+
+
 class Form(WineCase):
     """The window as the form Unit2.ui gives it, at 96 dots per inch."""
+
+    def test_the_table_the_program_is_built_from_is_the_form(self):
+        table, form = self.driver("table"), read_form(ARGS.form)
+        self.assertEqual(table["window"], form["window"])
+        self.assertEqual([c["name"] for c in table["controls"]],
+                         [c["name"] for c in form["controls"]])
+        for built, given in zip(table["controls"], form["controls"]):
+            with self.subTest(control=given["name"]):
+                self.assertEqual(built, given)
 
     # The Win32 class each kind of control is made of.
     CLASSES = {"Label": "static", "Edit": "edit", "Button": "button", "Memo": "edit"}
@@ -597,6 +673,31 @@ class Window(WineCase):
         differing = sum(a != b for row_a, row_b in zip(under, alone) for a, b in zip(row_a, row_b))
         self.assertEqual(differing, 0, "pixels of the memo drawn otherwise with the label there")
         self.assertEqual(self.driver("texts")["Memo1"], wanted["memo"])
+
+    def test_without_com4_the_box_comes_first_then_the_window_with_polling_off(self):
+        # COM4 is not there: the set-up's failure is shown before the window,
+        # which then shows its placeholders, and no tick runs.
+        self.session.unmap_port("COM4")
+        self.driver("program", "satwatcher.exe")
+        process = self.session.start(ARGS.program)
+        try:
+            box = self.driver("box", 30000)
+            self.assertEqual(box["title"], "satwatcher")
+            self.assertTrue(box["text"].startswith("Cannot open port 4: COM4 "), box["text"])
+            self.assertIsNone(self.try_driver("texts"), "the window showed under the box")
+            self.driver("dismiss", 5000)
+            self.driver("window", 30000)
+            placeholders = {c["name"]: c["caption"] for c in self.driver("table")["controls"]}
+            self.assertEqual(self.driver("texts"), placeholders)
+            time.sleep(2.5)  # two ticks' time, were polling on
+            self.assertEqual(self.driver("texts"), placeholders)
+            self.assertEqual(self.driver("boxes")["count"], 0)
+            self.driver("close")
+            self.assertEqual(process.wait(30), 0)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
 
     def test_box_title_from_the_program_file_name(self):
         renamed = os.path.join(ARGS.work, "GPS.Viewer.EXE")
@@ -806,7 +907,7 @@ class Package(WineCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for option in ("program", "decode", "driver", "bare-window", "zip", "sim", "work"):
+    for option in ("program", "decode", "driver", "bare-window", "zip", "sim", "work", "form"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("groups", nargs="+")
     parser.add_argument("--run", nargs=argparse.REMAINDER, required=True)
