@@ -111,19 +111,21 @@ void TSerialControl::RequireClosed(const char* property) const {
 }
 
 // The device's words for why it could not be opened; a device that is not
-// there is worded here, where it is known who named it. No question mark:
-// the error display would put a full stop after it.
+// there is worded here, where it is known who named it. The system's own
+// name for the port often has no receiver behind it, or none at all: any
+// failure of it says how to name the receiver's device instead. No question
+// mark: the error display would put a full stop after it.
 std::string TSerialControl::DescribeOpenFailure(const EDeviceFailure& failure) const {
-  if (dynamic_cast<const EDeviceMissing*>(&failure) == nullptr) return failure.what();
-  const std::string name = failure.what();
+  const bool missing = dynamic_cast<const EDeviceMissing*>(&failure) != nullptr;
   const std::string variable = PortVariable(commPort_);
   if (deviceNamed_) {
-    return name + ", named by " + variable +
+    if (!missing) return failure.what();
+    return std::string(failure.what()) + ", named by " + variable +
            ", does not exist. Check that the receiver is plugged in";
   }
-  return name + " does not exist. If the receiver is on another device, name it in the " +
-         "environment variable " + variable + " (for example " + variable + "=" +
-         device_->ExampleName() + ")";
+  return std::string(failure.what()) + (missing ? " does not exist" : "") +
+         ". If the receiver is on another device, name it in the environment variable " + variable +
+         " (for example " + variable + "=" + device_->ExampleName() + ")";
 }
 
 // What the line holds goes into the buffer; what does not fit is dropped, as

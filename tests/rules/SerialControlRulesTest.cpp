@@ -131,10 +131,13 @@ TEST_F(SerialRules, APortThatDoesNotOpenStaysClosedAndSaysWhy) {
 
 // A device that is not there is worded by the control, which knows where its
 // name came from.
+// The system's own name for the port: any failure of it says how to name the
+// receiver's device instead. A device the user named is theirs to check.
 struct TMissingRow {
   const char* Name;
   std::int16_t Port;
-  std::optional<std::string> Named;  // the port's variable
+  std::optional<std::string> Named;    // the port's variable
+  std::optional<std::string> Failure;  // the device's words; none: nothing is there
   std::string Message;
 };
 
@@ -144,7 +147,9 @@ TEST_P(MissingDevice, IsToldWithWhatToDo) {
   const TMissingRow& row = GetParam();
   TScopedVariable variable("SATWATCHER_COM" + std::to_string(row.Port), row.Named);
   TSerialControl comm(std::make_unique<TFakeSerialDevice>());
-  static_cast<TFakeSerialDevice&>(comm.SerialDevice()).OpenMissing = true;
+  auto& device = static_cast<TFakeSerialDevice&>(comm.SerialDevice());
+  device.OpenMissing = !row.Failure;
+  device.OpenFailure = row.Failure;
   comm.SetCommPort(row.Port);
   EXPECT_EQ(FailureOf([&] { comm.SetPortOpen(VARIANT_TRUE); }), row.Message);
   EXPECT_EQ(comm.PortOpen(), VARIANT_FALSE);
@@ -153,18 +158,32 @@ TEST_P(MissingDevice, IsToldWithWhatToDo) {
 INSTANTIATE_TEST_SUITE_P(
     Names, MissingDevice,
     testing::Values(
-        TMissingRow{"NamedByTheVariable", 4, "gps",
+        TMissingRow{"NamedByTheVariable", 4, "gps", std::nullopt,
                     "Cannot open port 4: <gps>, named by SATWATCHER_COM4, does not exist. Check "
                     "that the receiver is plugged in"},
-        TMissingRow{"ThePlatformsOwn", 4, std::nullopt,
+        TMissingRow{"NamedAndFailing", 4, "gps", "gps could not be opened: Input/output error",
+                    "Cannot open port 4: gps could not be opened: Input/output error"},
+        TMissingRow{"ThePlatformsOwn", 4, std::nullopt, std::nullopt,
                     "Cannot open port 4: <port4> does not exist. If the receiver is on another "
                     "device, name it in the environment variable SATWATCHER_COM4 (for example "
                     "SATWATCHER_COM4=port7)"},
-        TMissingRow{"AnEmptyVariableNamesNone", 4, "",
+        TMissingRow{"ThePlatformsOwnFailing", 4, std::nullopt,
+                    "port4 could not be opened: Input/output error",
+                    "Cannot open port 4: port4 could not be opened: Input/output error. If the "
+                    "receiver is on another device, name it in the environment variable "
+                    "SATWATCHER_COM4 (for example SATWATCHER_COM4=port7)"},
+        TMissingRow{"ThePlatformsOwnForbidden", 4, std::nullopt,
+                    "you have no permission to read port4. It belongs to group dialout: add your "
+                    "user to it (sudo usermod -aG dialout $USER), then log out and in again",
+                    "Cannot open port 4: you have no permission to read port4. It belongs to "
+                    "group dialout: add your user to it (sudo usermod -aG dialout $USER), then "
+                    "log out and in again. If the receiver is on another device, name it in the "
+                    "environment variable SATWATCHER_COM4 (for example SATWATCHER_COM4=port7)"},
+        TMissingRow{"AnEmptyVariableNamesNone", 4, "", std::nullopt,
                     "Cannot open port 4: <port4> does not exist. If the receiver is on another "
                     "device, name it in the environment variable SATWATCHER_COM4 (for example "
                     "SATWATCHER_COM4=port7)"},
-        TMissingRow{"AnotherPortsVariable", 255, std::nullopt,
+        TMissingRow{"AnotherPortsVariable", 255, std::nullopt, std::nullopt,
                     "Cannot open port 255: <port255> does not exist. If the receiver is on "
                     "another device, name it in the environment variable SATWATCHER_COM255 (for "
                     "example SATWATCHER_COM255=port7)"}),
