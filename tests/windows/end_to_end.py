@@ -889,6 +889,31 @@ class Package(WineCase):
         with open(os.path.join(os.path.dirname(__file__), "..", "..", "LICENSE"), "rb") as file:
             self.assertEqual(licence, file.read())
 
+    def test_the_readmes_batch_file_names_the_port(self):
+        # The two lines README.txt gives for a batch file beside the exe,
+        # taken from it as a user copies them: the program then reads COM7.
+        folder, names, unpacked = self.unpack()
+        with open(os.path.join(unpacked, "README.txt"), encoding="utf-8-sig") as file:
+            readme = file.read().replace("\r\n", "\n")
+        found = re.search(r"\n *(set SATWATCHER_COM4=COM7)\n *(start .*)\n", readme)
+        self.assertIsNotNone(found, "README.txt gives no batch file")
+        bat = os.path.join(unpacked, "satwatcher-com7.bat")
+        with open(bat, "w", newline="\r\n") as file:
+            file.write(found[1] + "\n" + found[2] + "\n")
+        self.session.unmap_port("COM4")
+        self.session.map_port("COM7", self.receiver.path)
+        try:
+            self.driver("program", "satwatcher.exe")
+            self.session.start("cmd", "/c", "Z:" + bat.replace("/", "\\")).wait(30)
+            self.driver("window", 30000)
+            self.assertEqual(self.driver("boxes")["count"], 0, "the port did not open")
+            self.stop_after_idle_tick()
+            self.assertEqual(self.receive(GGA_FIX + RMC)["Label11"], "已定位")
+            self.driver("close")
+            wait_until("the program to end", 15, lambda: self.try_driver("texts") is None)
+        finally:
+            self.session.unmap_port("COM7")
+
     def test_unpacked_programs_run(self):
         _, _, unpacked = self.unpack()
         program = self.start(program=os.path.join(unpacked, "satwatcher.exe"))

@@ -22,11 +22,12 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: satwatcher-sim [--line-rate] [--replay FILE [--once]] [--device PATH]\n"
     "\n"
-    "Plays a GPS receiver: sends a GGA and an RMC sentence every second.\n"
+    "Plays a GPS receiver: sends a GGA and an RMC sentence at each whole second.\n"
     "Prints the device to read on the first line of its output.\n"
     "\n"
-    "  --line-rate     pace the bytes at 600 baud (60 characters a second)\n"
-    "  --replay FILE   send the lines of a recorded log, two lines a second\n"
+    "  --line-rate     pace the bytes at 600 baud (60 characters a second): a pair\n"
+    "                  then takes over two seconds, and goes out every third second\n"
+    "  --replay FILE   send the lines of a recorded log, two lines at a time\n"
     "  --once          with --replay: end after the last line instead of starting over\n"
     "  --device PATH   write to this existing device instead of a new pseudo-terminal\n";
 
