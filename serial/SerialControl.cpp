@@ -201,12 +201,7 @@ void TSerialControl::Recover() {
     // Settings given while the attempt was under way go on the line now.
     if (openedAt != settings_) {
       const TLineSettings given = std::exchange(settings_, openedAt);
-      try {
-        device_->Apply(given, openedAt);
-      } catch (const EDeviceFailure& e) {
-        ThrowOleException("Cannot use the settings " + given.Text + " on " + portLabel_ + ": " +
-                          e.what());
-      }
+      PutOnTheLine(given);
       settings_ = given;
     }
     return;
@@ -357,15 +352,19 @@ void TSerialControl::SetSettings(const std::string& value) {
     const std::lock_guard lock(reopening_->Lock);
     reopening_->Settings = parsed;
   }
-  if (open_ && !lost_) {
-    try {
-      device_->Apply(parsed, settings_);
-    } catch (const EDeviceFailure& e) {
-      ThrowOleException("Cannot use the settings " + parsed.Text + " on " + portLabel_ + ": " +
-                        e.what());
-    }
-  }
+  if (open_ && !lost_) PutOnTheLine(parsed);
   settings_ = parsed;
+}
+
+// Puts `settings` on the open line, where settings_ are now; a refusal leaves
+// those.
+void TSerialControl::PutOnTheLine(const TLineSettings& settings) {
+  try {
+    device_->Apply(settings, settings_);
+  } catch (const EDeviceFailure& e) {
+    ThrowOleException("Cannot use the settings " + settings.Text + " on " + portLabel_ + ": " +
+                      e.what());
+  }
 }
 
 std::string TSerialControl::ReceivedData() {

@@ -87,6 +87,7 @@ class TSerialControl {
   void RequireClosed(const char* property) const;
   std::string DescribeOpenFailure(const EDeviceFailure& failure) const;
   void TakeFromLine();
+  void PutOnTheLine(const TLineSettings& settings);
   void Lose(const std::string& reason);
   void StartReopening();
   void EndReopening();
