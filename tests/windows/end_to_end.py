@@ -929,6 +929,84 @@ class Package(WineCase):
         self.assertEqual(readings["FixText"], "已定位")
 
 
+class LastResort(WineCase):
+    """A main window that cannot be made: the last-resort box, with the
+    failure's kind, the module that threw it, the offset of the throw in
+    that module and the message, and the program ends with exit code 1
+    without showing a window. last_resort_probe.exe, built beside the driver,
+    runs the program's start-up with a window that fails while it is made,
+    thrown by the probe itself or by last_resort_library.dll through the
+    library's own C++ runtime."""
+
+    PROBE = "last_resort_probe.exe"
+    LIBRARY = "last_resort_library.dll"
+    TEXT = re.compile(r"Exception (.+) in module (.*) at ([0-9A-F]{16})\.\r\n(.*)\r\n", re.DOTALL)
+
+    # The probe's case: its message, the module that throws, the failure's
+    # kind, and the message as the box shows it.
+    CASES = {
+        "own": ("Class not registered", PROBE, "EOleException", "Class not registered."),
+        "library": ("No port (COM4)", LIBRARY, "std::runtime_error", "No port (COM4)."),
+        # Thrown on or again on the way out, the failure is still where it
+        # was first thrown.
+        "library-rethrown": ("The port is gone.", LIBRARY, "std::runtime_error",
+                             "The port is gone."),
+        "library-passed-on": ("No receiver", LIBRARY, "std::runtime_error", "No receiver."),
+    }
+
+    def probe(self, case, message):
+        """The probe run to its box: where its throwing function lies, the
+        box, whether a main window was there beside it, and the exit code
+        once the box is dismissed."""
+        probe = os.path.join(os.path.dirname(ARGS.driver), self.PROBE)
+        self.driver("program", self.PROBE)
+        process = self.session.start(probe, case, message, stdout=subprocess.PIPE)
+        try:
+            line = process.stdout.readline().decode()
+            if not line:
+                fail(f"the probe printed nothing (exit code {process.wait(30)})")
+            thrower = json.loads(line)
+            box = self.driver("box", 30000)
+            window = self.try_driver("texts")
+            self.driver("dismiss", 5000)
+            return thrower, box, window, process.wait(30)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            process.stdout.close()
+
+    def test_library_has_a_runtime_of_its_own(self):
+        # What makes the library's throws the test's point: it carries the C++
+        # runtime it throws with rather than sharing the program's (or MinGW's
+        # DLLs).
+        library = os.path.join(os.path.dirname(ARGS.driver), self.LIBRARY)
+        imports = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", library], check=True,
+                                 capture_output=True, text=True).stdout
+        dlls = {name.lower() for name in re.findall(r"DLL Name: (\S+)", imports)}
+        self.assertLessEqual(dlls, ProgramFile.SYSTEM_DLLS, f"imports {sorted(dlls)}")
+
+    def test_box_names_the_kind_module_and_offset_of_the_throw(self):
+        for case, (message, module, kind, shown) in self.CASES.items():
+            with self.subTest(case=case):
+                thrower, box, window, exit_code = self.probe(case, message)
+                self.assertEqual(thrower["module"], module)
+                self.assertEqual(box["title"], "Application Error")
+                self.assertEqual(box["count"], 1)
+                match = self.TEXT.fullmatch(box["text"])
+                self.assertIsNotNone(match, repr(box["text"]))
+                self.assertEqual(match[1], kind)
+                self.assertEqual(match[2], module)
+                # The throw's return address: inside the throwing function,
+                # or just past its end when the throw is its last instruction.
+                offset = int(match[3], 16)
+                self.assertTrue(thrower["start"] < offset <= thrower["end"],
+                                f"{offset:#x} not in ({thrower['start']:#x}, {thrower['end']:#x}]")
+                self.assertEqual(match[4], shown)
+                self.assertIsNone(window, "a main window is shown beside the box")
+                self.assertEqual(exit_code, 1)
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])

@@ -6,8 +6,11 @@
 #include <exception>
 #include <string>
 
-// Where the last exception thrown on this thread was thrown: the return
-// address of its throw. Null when nothing was thrown yet.
+// Where the last exception thrown on this thread was thrown, by the program
+// or by any library it loaded: the return address of its throw. Thrown on
+// from a handler (`throw;`, std::rethrow_exception), an exception stays where
+// it was first thrown. Null when nothing was thrown yet, or when the stack
+// of the throw did not read.
 const void* LastThrowSite() noexcept;
 
 // The last-resort text (UTF-8) for a failure while the window is being made:
