@@ -125,15 +125,6 @@ bool HungUp(int line) {
   return ready > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-// Closes a descriptor on the way out of a failed open.
-struct TOpening {
-  int Line;
-  bool Kept = false;
-  ~TOpening() {
-    if (!Kept) ::close(Line);
-  }
-};
-
 }  // namespace
 
 TTerminalDevice::~TTerminalDevice() { Close(); }
@@ -157,6 +148,36 @@ std::string TTerminalDevice::NameForUser(const std::string& device) const {
   return NameAsText(device);
 }
 
+// Takes the terminal just opened as `line` for this program at `settings`:
+// it must be the device `expected` (when not 0), a terminal, and held by no
+// one else. Fills in what it found; returns why not, or nothing, with the
+// terminal as it was found.
+std::optional<std::string> TTerminalDevice::Take(int line, dev_t expected,
+                                                 const TLineSettings& settings, struct stat& st,
+                                                 termios& found) const {
+  if (::fstat(line, &st) != 0) return shown_ + " could not be opened: " + SystemText(errno);
+  if (expected != 0 && (!S_ISCHR(st.st_mode) || st.st_rdev != expected)) {
+    return shown_ + " changed while it was being opened; it is looked at again at the next read";
+  }
+  if (::tcgetattr(line, &found) != 0) {
+    return shown_ + " could not be opened: " + SystemText(errno);
+  }
+  // Held for one program alone: by the terminal's exclusive flag, which
+  // turns away later openers (root too, when they look at it as this
+  // program does), and by a lock that terminal programs take as well.
+  int exclusive = 0;
+  if (::ioctl(line, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) return DescribeInUse(shown_);
+  if (::flock(line, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return DescribeInUse(shown_);
+  ::ioctl(line, TIOCEXCL);
+  if (const std::optional<int> refused = Configure(line, settings)) {
+    ::tcsetattr(line, TCSANOW, &found);
+    ::ioctl(line, TIOCNXCL);
+    return shown_ + " refuses the settings " + settings.Text + " (" + DescribeRefusal(*refused) +
+           ")";
+  }
+  return std::nullopt;
+}
+
 // Opens the device at the current location at `settings`. `expected`, when
 // not 0, is the device that was found behind the name just before: anything
 // else found there by the time it is open is closed again untouched.
@@ -167,37 +188,12 @@ void TTerminalDevice::OpenAt(const TLineSettings& settings, dev_t expected) {
     if (error == ENOENT || error == ENOTDIR) throw EDeviceMissing(shown_);
     throw EDeviceFailure(DescribeOpenFailure(error, location_, shown_));
   }
-  TOpening opening{line};
   struct stat st {};
-  if (::fstat(line, &st) != 0)
-    throw EDeviceFailure(shown_ + " could not be opened: " + SystemText(errno));
-  if (expected != 0 && (!S_ISCHR(st.st_mode) || st.st_rdev != expected)) {
-    throw EDeviceFailure(shown_ +
-                         " changed while it was being opened; it is looked at again at the next "
-                         "read");
-  }
   termios found{};
-  if (::tcgetattr(line, &found) != 0) {
-    throw EDeviceFailure(shown_ + " could not be opened: " + SystemText(errno));
+  if (const std::optional<std::string> refused = Take(line, expected, settings, st, found)) {
+    ::close(line);
+    throw EDeviceFailure(*refused);
   }
-  // Held for one program alone: by the terminal's exclusive flag, which
-  // turns away later openers (root too, when they look at it as this
-  // program does), and by a lock that terminal programs take as well.
-  int exclusive = 0;
-  if (::ioctl(line, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
-    throw EDeviceFailure(DescribeInUse(shown_));
-  }
-  if (::flock(line, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    throw EDeviceFailure(DescribeInUse(shown_));
-  }
-  ::ioctl(line, TIOCEXCL);
-  if (const std::optional<int> refused = Configure(line, settings)) {
-    ::tcsetattr(line, TCSANOW, &found);
-    ::ioctl(line, TIOCNXCL);
-    throw EDeviceFailure(shown_ + " refuses the settings " + settings.Text + " (" +
-                         DescribeRefusal(*refused) + ")");
-  }
-  opening.Kept = true;
   line_ = line;
   found_ = found;
   identity_ = ReadDeviceIdentity(st.st_rdev);

@@ -4,9 +4,11 @@
 // system's terminal interface, raw at the line's settings, held for this
 // program alone, and read without waiting whenever the control asks.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
 
+#include <optional>
 #include <string>
 
 #include "DeviceIdentity.h"
@@ -33,6 +35,8 @@ class TTerminalDevice final : public TSerialDevice {
 
  private:
   void OpenAt(const TLineSettings& settings, dev_t expected);
+  std::optional<std::string> Take(int line, dev_t expected, const TLineSettings& settings,
+                                  struct stat& st, termios& found) const;
   std::string NotTheReceiver(const struct stat* now) const;
   bool ClosedPseudoTerminal() const;
 

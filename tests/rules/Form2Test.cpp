@@ -243,6 +243,10 @@ TEST_F(Form2Test, ALossBehindAnOpenBoxIsToldOnceTheBoxIsDismissed) {
   EXPECT_EQ(form.Take(), (TNotes{"Memo1 := $GPGSV,back\r\n", "Label3 := "}));
 }
 
+const std::string kLost =
+    "Lost the receiver on port 4 (<gps>): the device hung up. It is opened again by itself when "
+    "it comes back.";
+
 // While the device is slow to open again, ticks and clicks go on: no handler
 // waits for it.
 TEST_F(Form2Test, ADeviceSlowToOpenAgainHoldsNoHandlerUp) {
@@ -253,9 +257,7 @@ TEST_F(Form2Test, ADeviceSlowToOpenAgainHoldsNoHandlerUp) {
   form.Tick();
   form.Button2Click();
   EXPECT_EQ(form.Take(),
-            (TNotes{"Edit1 :=  (own)", "Edit2 :=  (own)", "Timer1 on",
-                    "box: Lost the receiver on port 4 (<gps>): the device hung up. It is opened "
-                    "again by itself when it comes back.",
+            (TNotes{"Edit1 :=  (own)", "Edit2 :=  (own)", "Timer1 on", "box: " + kLost,
                     "box: The receiver on port 4 is still away: <gps> is still being opened.",
                     "Timer1 off"}));
   EXPECT_TRUE(form.MSComm1.Reopening());
