@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
-#include <QList>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -19,13 +18,6 @@
 namespace {
 
 constexpr int kPollIntervalMs = 1000;
-constexpr QPoint kStoredPlace{276, 107};
-
-// A label with the "autoSize" property fits itself to its text.
-void SetCaption(QLabel& label, const QString& text) {
-  label.setText(text);
-  if (label.property("autoSize").toBool()) label.adjustSize();
-}
 
 std::unique_ptr<TSerialDevice> DeviceOrTerminal(std::unique_ptr<TSerialDevice> device) {
   if (device) return device;
@@ -38,21 +30,10 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, QWidget* paren
     : QWidget(parent), ::TForm2(DeviceOrTerminal(std::move(device))), Timer1(nullptr) {
   InstallFormAccessibility();
   setupUi(this);
-  // The form gives its fonts in points; each becomes the pixels it had on
-  // the form's screen. The title labels are those in the face the form gives
-  // besides the window's.
-  SetFontPixels(*this, FormFontPixels(font()));
-  QList<QLabel*> titles;
+  GiveFormFonts(*this);
   for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     controls_.emplace(control->objectName().toStdString(), control);
-    if (!control->testAttribute(Qt::WA_SetFont)) continue;
-    SetFontPixels(*control, FormFontPixels(control->font()));
-    auto* label = qobject_cast<QLabel*>(control);
-    if (label != nullptr && label->font().family() != font().family()) titles.append(label);
   }
-  for (QLabel* title : titles) DrawWithoutShaping(*title);
-  for (QLabel* label : findChildren<QLabel*>()) SetCaption(*label, label->text());
-  for (QLabel* title : titles) FitCaptionInLabel(*title);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -65,7 +46,7 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, QWidget* paren
   Connect(Button2, &QPushButton::clicked, &::TForm2::Button2Click);
   Connect(Button3, &QPushButton::clicked, &::TForm2::Button3Click);
 
-  move(kStoredPlace);
+  move(StoredPlace);
   Dispatch([this] { FormCreate(); });
 }
 
