@@ -147,6 +147,8 @@ int main(int argc, char* argv[]) {
   const TRunKey startUp{"BM_StartUp", "median"};
   const TRunKey process{"BM_ResidentMemoryAndCpu", {}};
   const TRunKey soak{"BM_Soak", {}};
+  const TRunKey formStartUp{"BM_BareFormStartUp", "median"};
+  const TRunKey formResident{"BM_BareFormResident", {}};
   const TRunKey bareStartUp{"BM_BareWindowStartUp", "median"};
   const TRunKey bareResident{"BM_BareWindowResident", {}};
   const auto tick = [](const char* kind) {
@@ -169,10 +171,23 @@ int main(int argc, char* argv[]) {
     if (!a || !b || *b <= 0) return std::nullopt;
     return *a / *b;
   };
+  const std::optional<double> formShown = TimeMs(formStartUp, "real_time");
+  const std::optional<double> formRss = KiBToMB(Field(formResident, "rss_kib"));
+  const std::optional<double> shownOverForm = ratio(shown, formShown);
+  const std::optional<double> rssOverForm = ratio(rssStart, formRss);
   const std::optional<double> bareShown = TimeMs(bareStartUp, "real_time");
   const std::optional<double> bareRss = KiBToMB(Field(bareResident, "rss_kib"));
   const std::optional<double> shownRatio = ratio(shown, bareShown);
   const std::optional<double> rssRatio = ratio(rssStart, bareRss);
+  // A step's mean milliseconds in the program's runs and in the bare form's.
+  const auto step = [&](const char* name) {
+    const QString field = QLatin1String(name) + QStringLiteral("_ms");
+    const auto ms = [](std::optional<double> v) {
+      return v ? QString::number(*v, 'f', 1) : QStringLiteral("-");
+    };
+    return ms(Field(startUp, field)) + QStringLiteral(" / ") + ms(Field(formStartUp, field)) +
+           QStringLiteral(" ms");
+  };
 
   QList<TRow> rows;
   rows << TRow{QStringLiteral("Start-up (the program's entry, median of %1 runs)").arg(startUpRuns),
@@ -185,25 +200,19 @@ int main(int argc, char* argv[]) {
                Number(Field(startUp, "mapped_ms"), 1, "ms"),
                {},
                {}}
-       << TRow{"  its steps, clocked inside the same runs:", {}, {}, {}}
-       << TRow{"    loading libraries (process start to main)",
-               Number(Field(startUp, "loading_ms"), 1, "ms"),
+       << TRow{"  its steps, clocked inside the same runs (program / bare form):", {}, {}, {}}
+       << TRow{"    loading libraries (process start to main)", step("loading"), {}, {}}
+       << TRow{"    application object (platform plugin, X)", step("application"), {}, {}}
+       << TRow{"    window icon", step("icon"), {}, {}}
+       << TRow{"    window made (form, fonts; the program: port set-up)", step("window"), {}, {}}
+       << TRow{"    until shown", step("show"), {}, {}}
+       << TRow{"    shown to first paint flushed", step("paint"), {}, {}}
+       << TRow{"  the bare form (the form, fonts and icon, no logic), start to drawn",
+               Number(formShown, 1, "ms"),
                {},
                {}}
-       << TRow{"    application object (platform plugin, X)",
-               Number(Field(startUp, "application_ms"), 1, "ms"),
-               {},
-               {}}
-       << TRow{"    window icon", Number(Field(startUp, "icon_ms"), 1, "ms"), {}, {}}
-       << TRow{"    window made (form, fonts, port set-up)",
-               Number(Field(startUp, "window_ms"), 1, "ms"),
-               {},
-               {}}
-       << TRow{"    until shown", Number(Field(startUp, "show_ms"), 1, "ms"), {}, {}}
-       << TRow{"    shown to first paint flushed",
-               Number(Field(startUp, "paint_ms"), 1, "ms"),
-               {},
-               {}}
+       << TRow{"  the program over the bare form", Number(shownOverForm, 2, "x"), "<= 1.05 x",
+               Verdict(shownOverForm, atMost(1.05))}
        << TRow{"  a bare Qt window with one Chinese label, start to drawn",
                Number(bareShown, 1, "ms"),
                {},
@@ -224,6 +233,13 @@ int main(int argc, char* argv[]) {
                Number(KiBToMB(Field(process, "rss_start_anon_kib")), 1, "MB"),
                {},
                {}}
+       << TRow{"  the bare form, resident", Number(formRss, 1, "MB"), {}, {}}
+       << TRow{"    of it mapped files",
+               Number(KiBToMB(Field(formResident, "rss_file_kib")), 1, "MB"),
+               {},
+               {}}
+       << TRow{"  the program over the bare form", Number(rssOverForm, 2, "x"), "<= 1.05 x",
+               Verdict(rssOverForm, atMost(1.05))}
        << TRow{"  a bare Qt window with one Chinese label, resident",
                Number(bareRss, 1, "MB"),
                {},
@@ -242,6 +258,7 @@ int main(int argc, char* argv[]) {
                Number(idle, 0, "ms"),
                "~ 0",
                {}}
+
        << TRow{"Tick in the harness (CPU, read to repaint flushed, back to back)", {}, {}, {}}
        << TRow{"  usual poll (GGA + RMC)", Number(TimeMs(tick("usual_poll"), "cpu_time"), 3, "ms"),
                "< 1 ms", Verdict(TimeMs(tick("usual_poll"), "cpu_time"), under(1))}

@@ -10,9 +10,10 @@
 // - Resident memory after start and after polling, CPU time while idle
 //   (polling off) and per tick while polling, from /proc, of the real
 //   program.
-// - The same start-up and resident memory of a bare Qt window with one
-//   Chinese label (app_bare_window), the yardstick the program's figures
-//   are read against.
+// - The same start-up and resident memory of the yardsticks the program's
+//   figures are read against: the program's form, fonts and start-up without
+//   its logic (app_bare_form, whose steps are clocked as the program's are),
+//   and a bare Qt window with one Chinese label (app_bare_window).
 //
 // SATWATCHER_BENCH_TICKS (default 100) and SATWATCHER_BENCH_IDLE_S (default
 // 10) shorten the polling run for a quick look; SATWATCHER_BENCH_LOG names a
@@ -222,7 +223,20 @@ BENCHMARK(BM_StartUp)
     ->Repetitions(11)
     ->ReportAggregatesOnly(true);
 
-// The same for the yardstick: a bare Qt window with one Chinese label.
+// The same for the yardstick: the program's form without its logic, its
+// steps clocked as the program's are.
+void BM_BareFormStartUp(benchmark::State& state) {
+  MeasureStartUp(state, QStringLiteral(SATWATCHER_BARE_FORM_PATH),
+                 {QStringLiteral("--until-painted")}, true);
+}
+BENCHMARK(BM_BareFormStartUp)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+
+// And for the older yardstick: a bare Qt window with one Chinese label.
 void BM_BareWindowStartUp(benchmark::State& state) {
   MeasureStartUp(state, QStringLiteral(SATWATCHER_BARE_WINDOW_PATH),
                  {QStringLiteral("--until-painted")}, false);
@@ -277,21 +291,21 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentMemoryAndCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// The yardstick's resident memory, taken as the program's is: 1 s after its
+// A yardstick's resident memory, taken as the program's is: 1 s after its
 // window showed.
-void BM_BareWindowResident(benchmark::State& state) {
+void MeasureResident(benchmark::State& state, const QString& program) {
   TXWatch watch(gDisplay->Name());
   for (auto _ : state) {
     TChildProcess bare;
     bare.setProcessEnvironment(gDisplay->Environment());
     bare.setStandardErrorFile(gLog, QIODevice::Append);
-    if (!bare.Start(QStringLiteral(SATWATCHER_BARE_WINDOW_PATH))) {
-      state.SkipWithError("the bare window did not start");
+    if (!bare.Start(program)) {
+      state.SkipWithError("the yardstick did not start");
       break;
     }
     const auto pid = static_cast<pid_t>(bare.processId());
     if (!watch.WaitShown(pid, std::chrono::seconds(30))) {
-      state.SkipWithError("the bare window was not shown");
+      state.SkipWithError("the yardstick's window was not shown");
       break;
     }
     Sleep(1.0);
@@ -301,6 +315,15 @@ void BM_BareWindowResident(benchmark::State& state) {
     state.counters["rss_anon_kib"] = static_cast<double>(resident.AnonKiB);
     state.counters["rss_file_kib"] = static_cast<double>(resident.FileKiB);
   }
+}
+
+void BM_BareFormResident(benchmark::State& state) {
+  MeasureResident(state, QStringLiteral(SATWATCHER_BARE_FORM_PATH));
+}
+BENCHMARK(BM_BareFormResident)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_BareWindowResident(benchmark::State& state) {
+  MeasureResident(state, QStringLiteral(SATWATCHER_BARE_WINDOW_PATH));
 }
 BENCHMARK(BM_BareWindowResident)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
