@@ -258,7 +258,14 @@ int main(int argc, char* argv[]) {
                Number(idle, 0, "ms"),
                "~ 0",
                {}}
-
+       << TRow{"  wake-ups a second while polling (context switches)",
+               Number(Field(process, "wakeups_polling_per_s"), 1, "/s"),
+               "floor: 1 (the tick)",
+               {}}
+       << TRow{"  wake-ups a second while idle (polling off)",
+               Number(Field(process, "wakeups_idle_per_s"), 1, "/s"),
+               "~ 0",
+               {}}
        << TRow{"Tick in the harness (CPU, read to repaint flushed, back to back)", {}, {}, {}}
        << TRow{"  usual poll (GGA + RMC)", Number(TimeMs(tick("usual_poll"), "cpu_time"), 3, "ms"),
                "< 1 ms", Verdict(TimeMs(tick("usual_poll"), "cpu_time"), under(1))}

@@ -7,9 +7,9 @@
 //   mapped, as the X server reports it (DAMAGE extension): the moment its
 //   controls are on the screen. The time it was mapped is reported too, and
 //   the steps the harness clocked on its way there.
-// - Resident memory after start and after polling, CPU time while idle
-//   (polling off) and per tick while polling, from /proc, of the real
-//   program.
+// - Resident memory after start and after polling, CPU time and wake-ups
+//   (its threads' context switches) a second while idle (polling off) and
+//   while polling, from /proc, of the real program.
 // - The same start-up and resident memory of the yardsticks the program's
 //   figures are read against: the program's form, fonts and start-up without
 //   its logic (app_bare_form, whose steps are clocked as the program's are),
@@ -25,6 +25,7 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -250,6 +251,33 @@ BENCHMARK(BM_BareWindowStartUp)
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// The context switches of process `pid`'s threads over the next `seconds`:
+// each is a time a thread stopped running, most of them to wait until
+// something wakes it. The threads are read every 100 ms, so that one which
+// ends on the way still counts, but for its last moments.
+long SwitchesOver(pid_t pid, double seconds) {
+  std::map<pid_t, long> first = ContextSwitchesOf(pid);
+  std::map<pid_t, long> last = first;
+  long ended = 0;  // of threads whose id came back for a new one
+  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(seconds));
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+    std::this_thread::sleep_for(
+        std::min<Clock::duration>(std::chrono::milliseconds(100), end - now));
+    for (const auto& [thread, count] : ContextSwitchesOf(pid)) {
+      const auto [seen, fresh] = first.try_emplace(thread, 0);
+      if (!fresh && count < last[thread]) {  // a new thread under an old one's id
+        ended += last[thread] - seen->second;
+        seen->second = 0;
+      }
+      last[thread] = count;
+    }
+  }
+  long sum = ended;
+  for (const auto& [thread, count] : last) sum += count - first[thread];
+  return sum;
+}
+
 void BM_ResidentMemoryAndCpu(benchmark::State& state) {
   const int ticks = EnvInt("SATWATCHER_BENCH_TICKS", 100);
   const int idleSeconds = EnvInt("SATWATCHER_BENCH_IDLE_S", 10);
@@ -264,7 +292,7 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
     const TResident atStart = ResidentOf(pid);
 
     const double idle0 = CpuMsOf(pid);
-    Sleep(idleSeconds);
+    const long idleSwitches = SwitchesOver(pid, idleSeconds);
     const double idleMs = CpuMsOf(pid) - idle0;
 
     if (!program.Click(ButtonCentre(QStringLiteral("Button1")))) {  // "接收"
@@ -273,7 +301,7 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
     }
     Sleep(1.5);  // the first tick comes one interval after the press
     const double polling0 = CpuMsOf(pid);
-    Sleep(ticks);  // one tick a second
+    const long pollingSwitches = SwitchesOver(pid, ticks);  // one tick a second
     const double pollingMs = CpuMsOf(pid) - polling0;
     const TResident afterTicks = ResidentOf(pid);
 
@@ -287,6 +315,8 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
     state.counters["idle_s"] = idleSeconds;
     state.counters["idle_cpu_ms"] = idleMs;
     state.counters["cpu_per_tick_ms"] = pollingMs / ticks;
+    state.counters["wakeups_idle_per_s"] = static_cast<double>(idleSwitches) / idleSeconds;
+    state.counters["wakeups_polling_per_s"] = static_cast<double>(pollingSwitches) / ticks;
   }
 }
 BENCHMARK(BM_ResidentMemoryAndCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
