@@ -18,6 +18,11 @@
 // SATWATCHER_BENCH_TICKS (default 100) and SATWATCHER_BENCH_IDLE_S (default
 // 10) shorten the polling run for a quick look; SATWATCHER_BENCH_LOG names a
 // file for the programs' output.
+//
+// To measure another build of the program with this harness (an older one,
+// say), SATWATCHER_BENCH_PROGRAM names its satwatcher and
+// SATWATCHER_BENCH_PROBE its app_startup_probe; the yardsticks stay this
+// build's.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -54,6 +59,13 @@ int EnvInt(const char* name, int fallback) {
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// This build's `built`, unless the environment variable `name` names
+// another.
+QString ProgramOr(const char* name, const char* built) {
+  const QString other = qEnvironmentVariable(name);
+  return other.isEmpty() ? QString::fromLocal8Bit(built) : other;
+}
 
 std::unique_ptr<TVirtualDisplay> gDisplay;
 std::unique_ptr<TChildProcess> gSimulator;
@@ -215,7 +227,7 @@ void MeasureStartUp(benchmark::State& state, const QString& program, const QStri
 // in the same runs. Its time is process start to window drawn; its counters
 // are the time to the window mapped and each step's milliseconds.
 void BM_StartUp(benchmark::State& state) {
-  MeasureStartUp(state, QStringLiteral(SATWATCHER_PROBE_PATH), {}, true);
+  MeasureStartUp(state, ProgramOr("SATWATCHER_BENCH_PROBE", SATWATCHER_PROBE_PATH), {}, true);
 }
 BENCHMARK(BM_StartUp)
     ->UseManualTime()
@@ -283,7 +295,8 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
   const int idleSeconds = EnvInt("SATWATCHER_BENCH_IDLE_S", 10);
   for (auto _ : state) {
     TProgramOnDisplay program(*gDisplay);
-    if (!program.Start(gDevice, gLog)) {
+    // Empty: this build's.
+    if (!program.Start(gDevice, gLog, qEnvironmentVariable("SATWATCHER_BENCH_PROGRAM"))) {
       state.SkipWithError("the window was not shown");
       break;
     }
