@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <stdexcept>
 #include <utility>
@@ -18,6 +20,20 @@
 namespace {
 
 constexpr int kPollIntervalMs = 1000;
+
+// Shows `text` in `memo` as setPlainText does (the caret and the view at
+// its start, nothing to undo), but in one edit. setPlainText empties the
+// memo first, and the scroll bar's page step goes to the empty memo's one
+// line and back, so the scroll bar would be redrawn on every tick though it
+// looks the same; Fusion draws it with gradients, which Qt's raster engine
+// hands to its drawing threads, waking them some fifty times a second.
+void ReplaceText(QPlainTextEdit& memo, const QString& text) {
+  QTextCursor all(memo.document());
+  all.select(QTextCursor::Document);
+  all.insertText(text);
+  memo.document()->clearUndoRedoStacks();
+  memo.moveCursor(QTextCursor::Start);
+}
 
 std::unique_ptr<TSerialDevice> DeviceOrTerminal(std::unique_ptr<TSerialDevice> device) {
   if (device) return device;
@@ -77,7 +93,7 @@ void TForm2Window::ShowText(std::string_view control, std::string_view text, TTe
                             : ReceivedText(text);
   QWidget& widget = Control(control);
   if (auto* memo = qobject_cast<QPlainTextEdit*>(&widget)) {
-    memo->setPlainText(shown);
+    ReplaceText(*memo, shown);
   } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
     edit->setText(shown);
   } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
