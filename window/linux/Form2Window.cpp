@@ -27,11 +27,17 @@ constexpr int kPollIntervalMs = 1000;
 // line and back, so the scroll bar would be redrawn on every tick though it
 // looks the same; Fusion draws it with gradients, which Qt's raster engine
 // hands to its drawing threads, waking them some fifty times a second.
+// Undo is off during the edit, as setPlainText has it: that empties the
+// undo history, and only text replaced with undo off is ever let go of.
+// With undo on, the document keeps every tick's text for an undo.
 void ReplaceText(QPlainTextEdit& memo, const QString& text) {
-  QTextCursor all(memo.document());
+  QTextDocument& document = *memo.document();
+  const bool undo = document.isUndoRedoEnabled();
+  document.setUndoRedoEnabled(false);
+  QTextCursor all(&document);
   all.select(QTextCursor::Document);
   all.insertText(text);
-  memo.document()->clearUndoRedoStacks();
+  document.setUndoRedoEnabled(undo);
   memo.moveCursor(QTextCursor::Start);
 }
 
