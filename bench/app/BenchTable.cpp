@@ -147,9 +147,7 @@ int main(int argc, char* argv[]) {
   const TRunKey startUp{"BM_StartUp", "median"};
   const TRunKey process{"BM_ResidentMemoryAndCpu", {}};
   const TRunKey soak{"BM_Soak", {}};
-  const TRunKey formStartUp{"BM_BareFormStartUp", "median"};
   const TRunKey formResident{"BM_BareFormResident", {}};
-  const TRunKey bareStartUp{"BM_BareWindowStartUp", "median"};
   const TRunKey bareResident{"BM_BareWindowResident", {}};
   const auto tick = [](const char* kind) {
     return TRunKey{QStringLiteral("BM_Tick/%1").arg(QLatin1String(kind)), {}};
@@ -171,13 +169,15 @@ int main(int argc, char* argv[]) {
     if (!a || !b || *b <= 0) return std::nullopt;
     return *a / *b;
   };
-  const std::optional<double> formShown = TimeMs(formStartUp, "real_time");
+  // The yardsticks' start-up is taken in the same rounds as the program's,
+  // and the ratios within each round; each figure is its median.
+  const std::optional<double> formShown = Field(startUp, "bare_form_ms");
   const std::optional<double> formRss = KiBToMB(Field(formResident, "rss_kib"));
-  const std::optional<double> shownOverForm = ratio(shown, formShown);
+  const std::optional<double> shownOverForm = Field(startUp, "over_bare_form");
   const std::optional<double> rssOverForm = ratio(rssStart, formRss);
-  const std::optional<double> bareShown = TimeMs(bareStartUp, "real_time");
+  const std::optional<double> bareShown = Field(startUp, "bare_window_ms");
   const std::optional<double> bareRss = KiBToMB(Field(bareResident, "rss_kib"));
-  const std::optional<double> shownRatio = ratio(shown, bareShown);
+  const std::optional<double> shownRatio = Field(startUp, "over_bare_window");
   const std::optional<double> rssRatio = ratio(rssStart, bareRss);
   // A step's mean milliseconds in the program's runs and in the bare form's.
   const auto step = [&](const char* name) {
@@ -185,12 +185,15 @@ int main(int argc, char* argv[]) {
     const auto ms = [](std::optional<double> v) {
       return v ? QString::number(*v, 'f', 1) : QStringLiteral("-");
     };
-    return ms(Field(startUp, field)) + QStringLiteral(" / ") + ms(Field(formStartUp, field)) +
-           QStringLiteral(" ms");
+    return ms(Field(startUp, field)) + QStringLiteral(" / ") +
+           ms(Field(startUp, QStringLiteral("bare_form_") + field)) + QStringLiteral(" ms");
   };
 
   QList<TRow> rows;
-  rows << TRow{QStringLiteral("Start-up (the program's entry, median of %1 runs)").arg(startUpRuns),
+  rows << TRow{QStringLiteral(
+                   "Start-up (the program's entry and its yardsticks in turn, median of %1 "
+                   "rounds)")
+                   .arg(startUpRuns),
                {},
                {},
                {}}
@@ -211,14 +214,14 @@ int main(int argc, char* argv[]) {
                Number(formShown, 1, "ms"),
                {},
                {}}
-       << TRow{"  the program over the bare form", Number(shownOverForm, 2, "x"), "<= 1.05 x",
-               Verdict(shownOverForm, atMost(1.05))}
+       << TRow{"  the program over the bare form, round by round", Number(shownOverForm, 2, "x"),
+               "<= 1.05 x", Verdict(shownOverForm, atMost(1.05))}
        << TRow{"  a bare Qt window with one Chinese label, start to drawn",
                Number(bareShown, 1, "ms"),
                {},
                {}}
-       << TRow{"  the program over the bare window", Number(shownRatio, 2, "x"), "<= 1.3 x",
-               Verdict(shownRatio, atMost(1.3))}
+       << TRow{"  the program over the bare window, round by round", Number(shownRatio, 2, "x"),
+               "<= 1.3 x", Verdict(shownRatio, atMost(1.3))}
        << TRow{QStringLiteral("Memory and CPU (real binary, simulator, %1 ticks)").arg(ticks),
                {},
                {},

@@ -6,7 +6,8 @@
 //   shown, which is taken as the first drawing into the window after it is
 //   mapped, as the X server reports it (DAMAGE extension): the moment its
 //   controls are on the screen. The time it was mapped is reported too, and
-//   the steps the harness clocked on its way there.
+//   the steps the harness clocked on its way there; the yardsticks' start-up
+//   is taken in the same rounds.
 // - Resident memory after start and after polling, CPU time and wake-ups
 //   (its threads' context switches) a second while idle (polling off) and
 //   while polling, from /proc, of the real program.
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -177,88 +179,95 @@ std::map<std::string, double> Steps(const QByteArray& output) {
   return steps;
 }
 
-// Start-up of `program` with `arguments`, which shows a window and ends
-// after its first paint: process start to window drawn, and the time to
-// the window mapped. `steps`: it prints "step milliseconds" lines, as the
-// start-up harness does, and each step's mean becomes a counter.
-void MeasureStartUp(benchmark::State& state, const QString& program, const QStringList& arguments,
-                    bool steps) {
+// One start of a program that shows a window and ends after its first
+// paint: process start to window drawn and to window mapped, and the steps
+// it printed ("step milliseconds" lines, as the start-up harness prints
+// them), if any. Nothing when it did not start, show or end well.
+struct TStart {
+  double DrawnMs = 0, MappedMs = 0;
+  std::map<std::string, double> Steps;
+};
+
+std::optional<TStart> StartOnce(TXWatch& watch, const QString& program,
+                                const QStringList& arguments) {
+  TChildProcess child;
+  QProcessEnvironment env = gDisplay->Environment();
+  env.insert(QStringLiteral("SATWATCHER_COM4"), gDevice);
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  env.insert(QStringLiteral("SATWATCHER_PROBE_SPAWNED_NS"),
+             QString::number(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec));
+  child.setProcessEnvironment(env);
+  child.setStandardErrorFile(gLog, QIODevice::Append);
+  const Clock::time_point start = Clock::now();
+  if (!child.Start(program, arguments)) return std::nullopt;
+  const std::optional<TXWatch::TShown> shown =
+      watch.WaitShown(static_cast<pid_t>(child.processId()), std::chrono::seconds(30));
+  if (!shown || !child.WaitForEnd() || !child.ExitedWith(0)) return std::nullopt;
+  return TStart{Ms(shown->Drawn - start), Ms(shown->Mapped - start),
+                Steps(child.readAllStandardOutput())};
+}
+
+// The program's start-up, seen from outside and clocked step by step inside,
+// and in the same rounds its yardsticks': the bare form (the program's form,
+// fonts and start-up without its logic; its steps clocked as the program's
+// are) and a bare Qt window with one Chinese label. Each round starts the
+// three once, in an order that turns from round to round, so that a change
+// in the machine's load falls on all three alike, and the program's time
+// over each yardstick's is taken within the round.
+//
+// Its time is the program's, process start to window drawn; its counters
+// are the program's time to the window mapped and each of its steps
+// (loading_ms, ...), the same for the bare form prefixed "bare_form_", the
+// bare window's times prefixed "bare_window_", and the two ratios,
+// over_bare_form and over_bare_window.
+void BM_StartUp(benchmark::State& state) {
+  struct TProgram {
+    std::string Prefix;
+    QString Path;
+    QStringList Arguments;
+  };
+  const QStringList untilPainted{QStringLiteral("--until-painted")};
+  const TProgram programs[] = {
+      {"", ProgramOr("SATWATCHER_BENCH_PROBE", SATWATCHER_PROBE_PATH), {}},
+      {"bare_form_", QStringLiteral(SATWATCHER_BARE_FORM_PATH), untilPainted},
+      {"bare_window_", QStringLiteral(SATWATCHER_BARE_WINDOW_PATH), untilPainted},
+  };
+  constexpr int kPrograms = static_cast<int>(std::size(programs));
+  static int round = 0;  // over the repetitions, each a call of its own
   TXWatch watch(gDisplay->Name());
   std::map<std::string, double> sums;
   for (auto _ : state) {
-    TChildProcess probe;
-    QProcessEnvironment env = gDisplay->Environment();
-    env.insert(QStringLiteral("SATWATCHER_COM4"), gDevice);
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    env.insert(QStringLiteral("SATWATCHER_PROBE_SPAWNED_NS"),
-               QString::number(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec));
-    probe.setProcessEnvironment(env);
-    probe.setStandardErrorFile(gLog, QIODevice::Append);
-    const Clock::time_point start = Clock::now();
-    if (!probe.Start(program, arguments)) {
-      state.SkipWithError("the program did not start");
-      break;
+    std::map<std::string, double> drawn;
+    for (int i = 0; i < kPrograms && !state.error_occurred(); ++i) {
+      const TProgram& program = programs[(round + i) % kPrograms];
+      const std::optional<TStart> start = StartOnce(watch, program.Path, program.Arguments);
+      if (!start || (program.Prefix != "bare_window_" && start->Steps.count("total") == 0)) {
+        state.SkipWithError((program.Path.toStdString() + " failed to start or to show").c_str());
+        continue;
+      }
+      drawn[program.Prefix] = start->DrawnMs;
+      if (!program.Prefix.empty()) sums[program.Prefix + "ms"] += start->DrawnMs;
+      sums[program.Prefix + "mapped_ms"] += start->MappedMs;
+      for (const auto& [step, ms] : start->Steps) {
+        if (step != "total") sums[program.Prefix + step + "_ms"] += ms;
+      }
     }
-    const std::optional<TXWatch::TShown> shown =
-        watch.WaitShown(static_cast<pid_t>(probe.processId()), std::chrono::seconds(30));
-    if (!shown) {
-      state.SkipWithError("the window was not shown");
-      break;
-    }
-    const bool ended = probe.WaitForEnd() && probe.ExitedWith(0);
-    const std::map<std::string, double> printed = Steps(probe.readAllStandardOutput());
-    if (!ended || (steps && printed.count("total") == 0)) {
-      state.SkipWithError("the program failed");
-      break;
-    }
-    state.SetIterationTime(Ms(shown->Drawn - start) / 1000.0);
-    sums["mapped_ms"] += Ms(shown->Mapped - start);
-    for (const auto& [step, ms] : printed) {
-      if (steps && step != "total") sums[step + "_ms"] += ms;
-    }
+    if (state.error_occurred()) break;
+    ++round;
+    state.SetIterationTime(drawn[""] / 1000.0);
+    sums["over_bare_form"] += drawn[""] / drawn["bare_form_"];
+    sums["over_bare_window"] += drawn[""] / drawn["bare_window_"];
   }
   for (const auto& [name, sum] : sums) {
     state.counters[name] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
   }
 }
-
-// The program's start-up, seen from outside and clocked step by step inside
-// in the same runs. Its time is process start to window drawn; its counters
-// are the time to the window mapped and each step's milliseconds.
-void BM_StartUp(benchmark::State& state) {
-  MeasureStartUp(state, ProgramOr("SATWATCHER_BENCH_PROBE", SATWATCHER_PROBE_PATH), {}, true);
-}
 BENCHMARK(BM_StartUp)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(11)
-    ->ReportAggregatesOnly(true);
-
-// The same for the yardstick: the program's form without its logic, its
-// steps clocked as the program's are.
-void BM_BareFormStartUp(benchmark::State& state) {
-  MeasureStartUp(state, QStringLiteral(SATWATCHER_BARE_FORM_PATH),
-                 {QStringLiteral("--until-painted")}, true);
-}
-BENCHMARK(BM_BareFormStartUp)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(11)
-    ->ReportAggregatesOnly(true);
-
-// And for the older yardstick: a bare Qt window with one Chinese label.
-void BM_BareWindowStartUp(benchmark::State& state) {
-  MeasureStartUp(state, QStringLiteral(SATWATCHER_BARE_WINDOW_PATH),
-                 {QStringLiteral("--until-painted")}, false);
-}
-BENCHMARK(BM_BareWindowStartUp)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(11)
+    ->Repetitions(51)
     ->ReportAggregatesOnly(true);
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
