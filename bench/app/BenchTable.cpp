@@ -147,7 +147,7 @@ int main(int argc, char* argv[]) {
   const TRunKey startUp{"BM_StartUp", "median"};
   const TRunKey process{"BM_ResidentMemoryAndCpu", {}};
   const TRunKey soak{"BM_Soak", {}};
-  const TRunKey bareStartUp{"BM_BareWindowStartUp", "median"};
+  const TRunKey formResident{"BM_BareFormResident", {}};
   const TRunKey bareResident{"BM_BareWindowResident", {}};
   const auto tick = [](const char* kind) {
     return TRunKey{QStringLiteral("BM_Tick/%1").arg(QLatin1String(kind)), {}};
@@ -169,13 +169,31 @@ int main(int argc, char* argv[]) {
     if (!a || !b || *b <= 0) return std::nullopt;
     return *a / *b;
   };
-  const std::optional<double> bareShown = TimeMs(bareStartUp, "real_time");
+  // The yardsticks' start-up is taken in the same rounds as the program's,
+  // and the ratios within each round; each figure is its median.
+  const std::optional<double> formShown = Field(startUp, "bare_form_ms");
+  const std::optional<double> formRss = KiBToMB(Field(formResident, "rss_kib"));
+  const std::optional<double> shownOverForm = Field(startUp, "over_bare_form");
+  const std::optional<double> rssOverForm = ratio(rssStart, formRss);
+  const std::optional<double> bareShown = Field(startUp, "bare_window_ms");
   const std::optional<double> bareRss = KiBToMB(Field(bareResident, "rss_kib"));
-  const std::optional<double> shownRatio = ratio(shown, bareShown);
+  const std::optional<double> shownRatio = Field(startUp, "over_bare_window");
   const std::optional<double> rssRatio = ratio(rssStart, bareRss);
+  // A step's mean milliseconds in the program's runs and in the bare form's.
+  const auto step = [&](const char* name) {
+    const QString field = QLatin1String(name) + QStringLiteral("_ms");
+    const auto ms = [](std::optional<double> v) {
+      return v ? QString::number(*v, 'f', 1) : QStringLiteral("-");
+    };
+    return ms(Field(startUp, field)) + QStringLiteral(" / ") +
+           ms(Field(startUp, QStringLiteral("bare_form_") + field)) + QStringLiteral(" ms");
+  };
 
   QList<TRow> rows;
-  rows << TRow{QStringLiteral("Start-up (the program's entry, median of %1 runs)").arg(startUpRuns),
+  rows << TRow{QStringLiteral(
+                   "Start-up (the program's entry and its yardsticks in turn, median of %1 "
+                   "rounds)")
+                   .arg(startUpRuns),
                {},
                {},
                {}}
@@ -185,31 +203,25 @@ int main(int argc, char* argv[]) {
                Number(Field(startUp, "mapped_ms"), 1, "ms"),
                {},
                {}}
-       << TRow{"  its steps, clocked inside the same runs:", {}, {}, {}}
-       << TRow{"    loading libraries (process start to main)",
-               Number(Field(startUp, "loading_ms"), 1, "ms"),
+       << TRow{"  its steps, clocked inside the same runs (program / bare form):", {}, {}, {}}
+       << TRow{"    loading libraries (process start to main)", step("loading"), {}, {}}
+       << TRow{"    application object (platform plugin, X)", step("application"), {}, {}}
+       << TRow{"    window icon", step("icon"), {}, {}}
+       << TRow{"    window made (form, fonts; the program: port set-up)", step("window"), {}, {}}
+       << TRow{"    until shown", step("show"), {}, {}}
+       << TRow{"    shown to first paint flushed", step("paint"), {}, {}}
+       << TRow{"  the bare form (the form, fonts and icon, no logic), start to drawn",
+               Number(formShown, 1, "ms"),
                {},
                {}}
-       << TRow{"    application object (platform plugin, X)",
-               Number(Field(startUp, "application_ms"), 1, "ms"),
-               {},
-               {}}
-       << TRow{"    window icon", Number(Field(startUp, "icon_ms"), 1, "ms"), {}, {}}
-       << TRow{"    window made (form, fonts, port set-up)",
-               Number(Field(startUp, "window_ms"), 1, "ms"),
-               {},
-               {}}
-       << TRow{"    until shown", Number(Field(startUp, "show_ms"), 1, "ms"), {}, {}}
-       << TRow{"    shown to first paint flushed",
-               Number(Field(startUp, "paint_ms"), 1, "ms"),
-               {},
-               {}}
+       << TRow{"  the program over the bare form, round by round", Number(shownOverForm, 2, "x"),
+               "<= 1.05 x", Verdict(shownOverForm, atMost(1.05))}
        << TRow{"  a bare Qt window with one Chinese label, start to drawn",
                Number(bareShown, 1, "ms"),
                {},
                {}}
-       << TRow{"  the program over the bare window", Number(shownRatio, 2, "x"), "<= 1.3 x",
-               Verdict(shownRatio, atMost(1.3))}
+       << TRow{"  the program over the bare window, round by round", Number(shownRatio, 2, "x"),
+               "<= 1.3 x", Verdict(shownRatio, atMost(1.3))}
        << TRow{QStringLiteral("Memory and CPU (real binary, simulator, %1 ticks)").arg(ticks),
                {},
                {},
@@ -224,6 +236,13 @@ int main(int argc, char* argv[]) {
                Number(KiBToMB(Field(process, "rss_start_anon_kib")), 1, "MB"),
                {},
                {}}
+       << TRow{"  the bare form, resident", Number(formRss, 1, "MB"), {}, {}}
+       << TRow{"    of it mapped files",
+               Number(KiBToMB(Field(formResident, "rss_file_kib")), 1, "MB"),
+               {},
+               {}}
+       << TRow{"  the program over the bare form", Number(rssOverForm, 2, "x"), "<= 1.05 x",
+               Verdict(rssOverForm, atMost(1.05))}
        << TRow{"  a bare Qt window with one Chinese label, resident",
                Number(bareRss, 1, "MB"),
                {},
@@ -240,6 +259,14 @@ int main(int argc, char* argv[]) {
                Verdict(cpuTick, under(1))}
        << TRow{QStringLiteral("  CPU while idle (polling off), %1 s").arg(idleSeconds),
                Number(idle, 0, "ms"),
+               "~ 0",
+               {}}
+       << TRow{"  wake-ups a second while polling (context switches)",
+               Number(Field(process, "wakeups_polling_per_s"), 1, "/s"),
+               "floor: 1 (the tick)",
+               {}}
+       << TRow{"  wake-ups a second while idle (polling off)",
+               Number(Field(process, "wakeups_idle_per_s"), 1, "/s"),
                "~ 0",
                {}}
        << TRow{"Tick in the harness (CPU, read to repaint flushed, back to back)", {}, {}, {}}

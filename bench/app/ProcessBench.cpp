@@ -6,17 +6,24 @@
 //   shown, which is taken as the first drawing into the window after it is
 //   mapped, as the X server reports it (DAMAGE extension): the moment its
 //   controls are on the screen. The time it was mapped is reported too, and
-//   the steps the harness clocked on its way there.
-// - Resident memory after start and after polling, CPU time while idle
-//   (polling off) and per tick while polling, from /proc, of the real
-//   program.
-// - The same start-up and resident memory of a bare Qt window with one
-//   Chinese label (app_bare_window), the yardstick the program's figures
-//   are read against.
+//   the steps the harness clocked on its way there; the yardsticks' start-up
+//   is taken in the same rounds.
+// - Resident memory after start and after polling, CPU time and wake-ups
+//   (its threads' context switches) a second while idle (polling off) and
+//   while polling, from /proc, of the real program.
+// - The same start-up and resident memory of the yardsticks the program's
+//   figures are read against: the program's form, fonts and start-up without
+//   its logic (app_bare_form, whose steps are clocked as the program's are),
+//   and a bare Qt window with one Chinese label (app_bare_window).
 //
 // SATWATCHER_BENCH_TICKS (default 100) and SATWATCHER_BENCH_IDLE_S (default
 // 10) shorten the polling run for a quick look; SATWATCHER_BENCH_LOG names a
 // file for the programs' output.
+//
+// To measure another build of the program with this harness (an older one,
+// say), SATWATCHER_BENCH_PROGRAM names its satwatcher and
+// SATWATCHER_BENCH_PROBE its app_startup_probe; the yardsticks stay this
+// build's.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -24,11 +31,13 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +61,13 @@ int EnvInt(const char* name, int fallback) {
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// This build's `built`, unless the environment variable `name` names
+// another.
+QString ProgramOr(const char* name, const char* built) {
+  const QString other = qEnvironmentVariable(name);
+  return other.isEmpty() ? QString::fromLocal8Bit(built) : other;
+}
 
 std::unique_ptr<TVirtualDisplay> gDisplay;
 std::unique_ptr<TChildProcess> gSimulator;
@@ -163,85 +179,133 @@ std::map<std::string, double> Steps(const QByteArray& output) {
   return steps;
 }
 
-// Start-up of `program` with `arguments`, which shows a window and ends
-// after its first paint: process start to window drawn, and the time to
-// the window mapped. `steps`: it prints "step milliseconds" lines, as the
-// start-up harness does, and each step's mean becomes a counter.
-void MeasureStartUp(benchmark::State& state, const QString& program, const QStringList& arguments,
-                    bool steps) {
+// One start of a program that shows a window and ends after its first
+// paint: process start to window drawn and to window mapped, and the steps
+// it printed ("step milliseconds" lines, as the start-up harness prints
+// them), if any. Nothing when it did not start, show or end well.
+struct TStart {
+  double DrawnMs = 0, MappedMs = 0;
+  std::map<std::string, double> Steps;
+};
+
+std::optional<TStart> StartOnce(TXWatch& watch, const QString& program,
+                                const QStringList& arguments) {
+  TChildProcess child;
+  QProcessEnvironment env = gDisplay->Environment();
+  env.insert(QStringLiteral("SATWATCHER_COM4"), gDevice);
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  env.insert(QStringLiteral("SATWATCHER_PROBE_SPAWNED_NS"),
+             QString::number(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec));
+  child.setProcessEnvironment(env);
+  child.setStandardErrorFile(gLog, QIODevice::Append);
+  const Clock::time_point start = Clock::now();
+  if (!child.Start(program, arguments)) return std::nullopt;
+  const std::optional<TXWatch::TShown> shown =
+      watch.WaitShown(static_cast<pid_t>(child.processId()), std::chrono::seconds(30));
+  if (!shown || !child.WaitForEnd() || !child.ExitedWith(0)) return std::nullopt;
+  return TStart{Ms(shown->Drawn - start), Ms(shown->Mapped - start),
+                Steps(child.readAllStandardOutput())};
+}
+
+// The program's start-up, seen from outside and clocked step by step inside,
+// and in the same rounds its yardsticks': the bare form (the program's form,
+// fonts and start-up without its logic; its steps clocked as the program's
+// are) and a bare Qt window with one Chinese label. Each round starts the
+// three once, in an order that turns from round to round, so that a change
+// in the machine's load falls on all three alike, and the program's time
+// over each yardstick's is taken within the round.
+//
+// Its time is the program's, process start to window drawn; its counters
+// are the program's time to the window mapped and each of its steps
+// (loading_ms, ...), the same for the bare form prefixed "bare_form_", the
+// bare window's times prefixed "bare_window_", and the two ratios,
+// over_bare_form and over_bare_window.
+void BM_StartUp(benchmark::State& state) {
+  struct TProgram {
+    std::string Prefix;
+    QString Path;
+    QStringList Arguments;
+  };
+  const QStringList untilPainted{QStringLiteral("--until-painted")};
+  const TProgram programs[] = {
+      {"", ProgramOr("SATWATCHER_BENCH_PROBE", SATWATCHER_PROBE_PATH), {}},
+      {"bare_form_", QStringLiteral(SATWATCHER_BARE_FORM_PATH), untilPainted},
+      {"bare_window_", QStringLiteral(SATWATCHER_BARE_WINDOW_PATH), untilPainted},
+  };
+  constexpr int kPrograms = static_cast<int>(std::size(programs));
+  static int round = 0;  // over the repetitions, each a call of its own
   TXWatch watch(gDisplay->Name());
   std::map<std::string, double> sums;
   for (auto _ : state) {
-    TChildProcess probe;
-    QProcessEnvironment env = gDisplay->Environment();
-    env.insert(QStringLiteral("SATWATCHER_COM4"), gDevice);
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    env.insert(QStringLiteral("SATWATCHER_PROBE_SPAWNED_NS"),
-               QString::number(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec));
-    probe.setProcessEnvironment(env);
-    probe.setStandardErrorFile(gLog, QIODevice::Append);
-    const Clock::time_point start = Clock::now();
-    if (!probe.Start(program, arguments)) {
-      state.SkipWithError("the program did not start");
-      break;
+    std::map<std::string, double> drawn;
+    for (int i = 0; i < kPrograms && !state.error_occurred(); ++i) {
+      const TProgram& program = programs[(round + i) % kPrograms];
+      const std::optional<TStart> start = StartOnce(watch, program.Path, program.Arguments);
+      if (!start || (program.Prefix != "bare_window_" && start->Steps.count("total") == 0)) {
+        state.SkipWithError((program.Path.toStdString() + " failed to start or to show").c_str());
+        continue;
+      }
+      drawn[program.Prefix] = start->DrawnMs;
+      if (!program.Prefix.empty()) sums[program.Prefix + "ms"] += start->DrawnMs;
+      sums[program.Prefix + "mapped_ms"] += start->MappedMs;
+      for (const auto& [step, ms] : start->Steps) {
+        if (step != "total") sums[program.Prefix + step + "_ms"] += ms;
+      }
     }
-    const std::optional<TXWatch::TShown> shown =
-        watch.WaitShown(static_cast<pid_t>(probe.processId()), std::chrono::seconds(30));
-    if (!shown) {
-      state.SkipWithError("the window was not shown");
-      break;
-    }
-    const bool ended = probe.WaitForEnd() && probe.ExitedWith(0);
-    const std::map<std::string, double> printed = Steps(probe.readAllStandardOutput());
-    if (!ended || (steps && printed.count("total") == 0)) {
-      state.SkipWithError("the program failed");
-      break;
-    }
-    state.SetIterationTime(Ms(shown->Drawn - start) / 1000.0);
-    sums["mapped_ms"] += Ms(shown->Mapped - start);
-    for (const auto& [step, ms] : printed) {
-      if (steps && step != "total") sums[step + "_ms"] += ms;
-    }
+    if (state.error_occurred()) break;
+    ++round;
+    state.SetIterationTime(drawn[""] / 1000.0);
+    sums["over_bare_form"] += drawn[""] / drawn["bare_form_"];
+    sums["over_bare_window"] += drawn[""] / drawn["bare_window_"];
   }
   for (const auto& [name, sum] : sums) {
     state.counters[name] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
   }
 }
-
-// The program's start-up, seen from outside and clocked step by step inside
-// in the same runs. Its time is process start to window drawn; its counters
-// are the time to the window mapped and each step's milliseconds.
-void BM_StartUp(benchmark::State& state) {
-  MeasureStartUp(state, QStringLiteral(SATWATCHER_PROBE_PATH), {}, true);
-}
 BENCHMARK(BM_StartUp)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(11)
-    ->ReportAggregatesOnly(true);
-
-// The same for the yardstick: a bare Qt window with one Chinese label.
-void BM_BareWindowStartUp(benchmark::State& state) {
-  MeasureStartUp(state, QStringLiteral(SATWATCHER_BARE_WINDOW_PATH),
-                 {QStringLiteral("--until-painted")}, false);
-}
-BENCHMARK(BM_BareWindowStartUp)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(11)
+    ->Repetitions(51)
     ->ReportAggregatesOnly(true);
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// The context switches of process `pid`'s threads over the next `seconds`:
+// each is a time a thread stopped running, most of them to wait until
+// something wakes it. The threads are read every 100 ms, so that one which
+// ends on the way still counts, but for its last moments.
+long SwitchesOver(pid_t pid, double seconds) {
+  std::map<pid_t, long> first = ContextSwitchesOf(pid);
+  std::map<pid_t, long> last = first;
+  long ended = 0;  // of threads whose id came back for a new one
+  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(seconds));
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+    std::this_thread::sleep_for(
+        std::min<Clock::duration>(std::chrono::milliseconds(100), end - now));
+    for (const auto& [thread, count] : ContextSwitchesOf(pid)) {
+      const auto [seen, fresh] = first.try_emplace(thread, 0);
+      if (!fresh && count < last[thread]) {  // a new thread under an old one's id
+        ended += last[thread] - seen->second;
+        seen->second = 0;
+      }
+      last[thread] = count;
+    }
+  }
+  long sum = ended;
+  for (const auto& [thread, count] : last) sum += count - first[thread];
+  return sum;
+}
 
 void BM_ResidentMemoryAndCpu(benchmark::State& state) {
   const int ticks = EnvInt("SATWATCHER_BENCH_TICKS", 100);
   const int idleSeconds = EnvInt("SATWATCHER_BENCH_IDLE_S", 10);
   for (auto _ : state) {
     TProgramOnDisplay program(*gDisplay);
-    if (!program.Start(gDevice, gLog)) {
+    // Empty: this build's.
+    if (!program.Start(gDevice, gLog, qEnvironmentVariable("SATWATCHER_BENCH_PROGRAM"))) {
       state.SkipWithError("the window was not shown");
       break;
     }
@@ -250,7 +314,7 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
     const TResident atStart = ResidentOf(pid);
 
     const double idle0 = CpuMsOf(pid);
-    Sleep(idleSeconds);
+    const long idleSwitches = SwitchesOver(pid, idleSeconds);
     const double idleMs = CpuMsOf(pid) - idle0;
 
     if (!program.Click(ButtonCentre(QStringLiteral("Button1")))) {  // "接收"
@@ -259,7 +323,7 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
     }
     Sleep(1.5);  // the first tick comes one interval after the press
     const double polling0 = CpuMsOf(pid);
-    Sleep(ticks);  // one tick a second
+    const long pollingSwitches = SwitchesOver(pid, ticks);  // one tick a second
     const double pollingMs = CpuMsOf(pid) - polling0;
     const TResident afterTicks = ResidentOf(pid);
 
@@ -273,25 +337,27 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
     state.counters["idle_s"] = idleSeconds;
     state.counters["idle_cpu_ms"] = idleMs;
     state.counters["cpu_per_tick_ms"] = pollingMs / ticks;
+    state.counters["wakeups_idle_per_s"] = static_cast<double>(idleSwitches) / idleSeconds;
+    state.counters["wakeups_polling_per_s"] = static_cast<double>(pollingSwitches) / ticks;
   }
 }
 BENCHMARK(BM_ResidentMemoryAndCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// The yardstick's resident memory, taken as the program's is: 1 s after its
+// A yardstick's resident memory, taken as the program's is: 1 s after its
 // window showed.
-void BM_BareWindowResident(benchmark::State& state) {
+void MeasureResident(benchmark::State& state, const QString& program) {
   TXWatch watch(gDisplay->Name());
   for (auto _ : state) {
     TChildProcess bare;
     bare.setProcessEnvironment(gDisplay->Environment());
     bare.setStandardErrorFile(gLog, QIODevice::Append);
-    if (!bare.Start(QStringLiteral(SATWATCHER_BARE_WINDOW_PATH))) {
-      state.SkipWithError("the bare window did not start");
+    if (!bare.Start(program)) {
+      state.SkipWithError("the yardstick did not start");
       break;
     }
     const auto pid = static_cast<pid_t>(bare.processId());
     if (!watch.WaitShown(pid, std::chrono::seconds(30))) {
-      state.SkipWithError("the bare window was not shown");
+      state.SkipWithError("the yardstick's window was not shown");
       break;
     }
     Sleep(1.0);
@@ -301,6 +367,15 @@ void BM_BareWindowResident(benchmark::State& state) {
     state.counters["rss_anon_kib"] = static_cast<double>(resident.AnonKiB);
     state.counters["rss_file_kib"] = static_cast<double>(resident.FileKiB);
   }
+}
+
+void BM_BareFormResident(benchmark::State& state) {
+  MeasureResident(state, QStringLiteral(SATWATCHER_BARE_FORM_PATH));
+}
+BENCHMARK(BM_BareFormResident)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_BareWindowResident(benchmark::State& state) {
+  MeasureResident(state, QStringLiteral(SATWATCHER_BARE_WINDOW_PATH));
 }
 BENCHMARK(BM_BareWindowResident)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

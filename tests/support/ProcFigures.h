@@ -2,16 +2,19 @@
 
 // Figures of a running process as the kernel keeps them in /proc: resident
 // memory (split into what the process allocated and what it maps from files
-// such as libraries and fonts) and CPU time used; and this process's heap as
-// the C library counts it.
+// such as libraries and fonts), CPU time used and its threads' context
+// switches; and this process's heap as the C library counts it.
 
 #include <malloc.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 struct TResident {
   long TotalKiB = -1;  // VmRSS
@@ -54,6 +57,35 @@ inline double CpuMsOf(pid_t pid) {
     if (i == 15) stime = std::stol(field);
   }
   return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Context switches of each thread of a process so far, by thread id: the
+// times it stopped running, whether to wait (voluntary: mostly to be woken
+// again later) or because the scheduler ran another (not voluntary). A
+// thread's count goes with it when it ends.
+inline std::map<pid_t, long> ContextSwitchesOf(pid_t pid) {
+  std::map<pid_t, long> switches;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream status(task.path() / "status");
+    long sum = 0;
+    bool read = false;
+    std::string line;
+    while (std::getline(status, line)) {
+      std::istringstream fields(line);
+      std::string key;
+      long value = 0;
+      fields >> key >> value;
+      if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+        sum += value;
+        read = true;
+      }
+    }
+    // A thread that ended between the listing and the read has no count.
+    if (read) switches[static_cast<pid_t>(std::stol(task.path().filename().string()))] = sum;
+  }
+  return switches;
 }
 
 // Bytes the heap has handed out and not got back, in this process.

@@ -55,7 +55,8 @@ QImage TVirtualDisplay::Screenshot(const QString& file) const {
   return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
-bool TProgramOnDisplay::Start(const QString& device, const QString& logFile) {
+bool TProgramOnDisplay::Start(const QString& device, const QString& logFile,
+                              const QString& program) {
   QProcessEnvironment env = display_.Environment();
   env.insert(QStringLiteral("SATWATCHER_COM4"), device);
   process_.setProcessEnvironment(env);
@@ -65,7 +66,7 @@ bool TProgramOnDisplay::Start(const QString& device, const QString& logFile) {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardOutputFile(logFile, QIODevice::Append);
   }
-  if (!process_.Start(SatwatcherProgram())) return false;
+  if (!process_.Start(program.isEmpty() ? SatwatcherProgram() : program)) return false;
 
   const std::optional<QString> found = display_.RunTool(
       QStringLiteral("timeout"),

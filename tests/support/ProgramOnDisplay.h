@@ -52,8 +52,9 @@ class TProgramOnDisplay {
 
   // Starts the program reading `device` as port 4 and waits for its window;
   // false when the window never showed. Its output goes to `logFile` when
-  // given, else to this process's.
-  bool Start(const QString& device, const QString& logFile = {});
+  // given, else to this process's. `program`: another build of it than this
+  // build's.
+  bool Start(const QString& device, const QString& logFile = {}, const QString& program = {});
 
   // Clicks at `at` in the window, as a user would.
   bool Click(QPoint at) const;

@@ -1,5 +1,7 @@
 // The receive cycle: what one tick does to the window, and the three buttons.
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <optional>
 
@@ -265,6 +267,65 @@ TEST_F(FormFixture, ALongRemainderStaysUnderTheMemo) {
   const QImage alone = form->grab(memo).toImage();
   EXPECT_EQ(under, alone) << "the memo is drawn otherwise with the label there";
   EXPECT_EQ(form->Memo1->toPlainText(), ReceivedText(lines));
+}
+
+// Counts the paint events a widget receives.
+class TPaints : public QObject {
+ public:
+  explicit TPaints(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+  int Count = 0;
+};
+
+// A read of as many lines as the last redraws the memo's text and not its
+// scroll bars, which look the same. Drawing them hands gradients to Qt's
+// drawing threads, which would wake them some fifty times a second.
+TEST_F(FormFixture, ReadOfAsManyLinesLeavesTheMemosScrollBarsAlone) {
+  ShowMainWindow(*form, TStartState::Normal);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  TPaints text(*form->Memo1->viewport());
+  TPaints vertical(*form->Memo1->verticalScrollBar());
+  TPaints horizontal(*form->Memo1->horizontalScrollBar());
+  Receive("$GPGSV,1\r\n$GPGSA,2\r\n");
+  Tick();
+  ASSERT_TRUE(PumpUntil([&] { return text.Count > 0; }));
+  text.Count = vertical.Count = horizontal.Count = 0;
+
+  Receive("$GPGSV,3\r\n$GPGSA,4\r\n");
+  Tick();
+
+  // The scroll bars are drawn in the same pass as the text, if at all.
+  ASSERT_TRUE(PumpUntil([&] { return text.Count > 0; }));
+  EXPECT_EQ(form->Memo1->toPlainText(), "$GPGSV,3\n$GPGSA,4\n");
+  EXPECT_EQ(vertical.Count, 0);
+  EXPECT_EQ(horizontal.Count, 0);
+}
+
+// Each read is shown from its start, whatever the user did in the memo: the
+// view at the top, the caret at the start, nothing of the last one to undo.
+TEST_F(FormFixture, MemoShowsEachReadFromItsStart) {
+  ShowMainWindow(*form, TStartState::Normal);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "$GPGSV," + std::to_string(i) + "\r\n";
+  QPlainTextEdit& memo = *form->Memo1;
+  Receive(lines);
+  Tick();
+  memo.moveCursor(QTextCursor::End);
+  memo.insertPlainText(QStringLiteral("typed"));
+  ASSERT_GT(memo.verticalScrollBar()->value(), 0) << "more lines than the memo shows";
+
+  Receive(lines);
+  Tick();
+
+  EXPECT_EQ(memo.toPlainText(), QString::fromLatin1(lines).replace("\r\n", "\n"));
+  EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+  EXPECT_EQ(memo.textCursor().position(), 0);
+  EXPECT_FALSE(memo.textCursor().hasSelection());
+  EXPECT_FALSE(memo.document()->isUndoAvailable());
 }
 
 // A receiver whose device is slow to open again, as a Bluetooth port whose

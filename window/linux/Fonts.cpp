@@ -3,7 +3,9 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QLabel>
+#include <QList>
 #include <QRawFont>
+#include <QString>
 #include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
@@ -72,4 +74,24 @@ void FitCaptionInLabel(QLabel& label) {
   const qreal outCentred = std::max<qreal>({0, -(top + ink.top()), top + ink.bottom() - room});
   if (outCentred >= outAtTop) return;
   label.setAlignment((label.alignment() & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter);
+}
+
+void SetCaption(QLabel& label, const QString& text) {
+  label.setText(text);
+  if (label.property("autoSize").toBool()) label.adjustSize();
+}
+
+void GiveFormFonts(QWidget& form) {
+  SetFontPixels(form, FormFontPixels(form.font()));
+  QList<QLabel*> titles;
+  for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!control->testAttribute(Qt::WA_SetFont)) continue;
+    SetFontPixels(*control, FormFontPixels(control->font()));
+    auto* label = qobject_cast<QLabel*>(control);
+    if (label != nullptr && label->font().family() != form.font().family()) titles.append(label);
+  }
+  for (QLabel* title : titles) DrawWithoutShaping(*title);
+  // Each caption again, now in its font: the self-sizing labels fit it.
+  for (QLabel* label : form.findChildren<QLabel*>()) SetCaption(*label, label->text());
+  for (QLabel* title : titles) FitCaptionInLabel(*title);
 }

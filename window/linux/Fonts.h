@@ -5,6 +5,7 @@
 
 class QFont;
 class QLabel;
+class QString;
 class QWidget;
 
 // The character height in pixels of a font the form gives in points: its
@@ -37,3 +38,16 @@ void DrawWithoutShaping(QWidget& widget);
 // the label instead when its characters then fit. Run after the label has
 // its font and text.
 void FitCaptionInLabel(QLabel& label);
+
+// Sets a label's caption. A label with the form's "autoSize" property fits
+// itself to the caption in its font.
+void SetCaption(QLabel& label, const QString& text);
+
+// Gives the form's window and its controls, as setupUi made them, the fonts
+// the form gives them: each point size becomes its pixels on the form's
+// screen, the title captions (the labels in a face other than the window's)
+// are drawn without shaping and kept inside their labels, and the labels
+// that size themselves fit their captions in those fonts. The program's
+// window and the start-up benchmark's bare form both call it, so the two
+// are dressed alike.
+void GiveFormFonts(QWidget& form);

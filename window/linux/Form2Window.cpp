@@ -3,9 +3,10 @@
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
-#include <QList>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <stdexcept>
 #include <utility>
@@ -19,12 +20,25 @@
 namespace {
 
 constexpr int kPollIntervalMs = 1000;
-constexpr QPoint kStoredPlace{276, 107};
 
-// A label with the "autoSize" property fits itself to its text.
-void SetCaption(QLabel& label, const QString& text) {
-  label.setText(text);
-  if (label.property("autoSize").toBool()) label.adjustSize();
+// Shows `text` in `memo` as setPlainText does (the caret and the view at
+// its start, nothing to undo), but in one edit. setPlainText empties the
+// memo first, and the scroll bar's page step goes to the empty memo's one
+// line and back, so the scroll bar would be redrawn on every tick though it
+// looks the same; Fusion draws it with gradients, which Qt's raster engine
+// hands to its drawing threads, waking them some fifty times a second.
+// Undo is off during the edit, as setPlainText has it: that empties the
+// undo history, and only text replaced with undo off is ever let go of.
+// With undo on, the document keeps every tick's text for an undo.
+void ReplaceText(QPlainTextEdit& memo, const QString& text) {
+  QTextDocument& document = *memo.document();
+  const bool undo = document.isUndoRedoEnabled();
+  document.setUndoRedoEnabled(false);
+  QTextCursor all(&document);
+  all.select(QTextCursor::Document);
+  all.insertText(text);
+  document.setUndoRedoEnabled(undo);
+  memo.moveCursor(QTextCursor::Start);
 }
 
 std::unique_ptr<TSerialDevice> DeviceOrTerminal(std::unique_ptr<TSerialDevice> device) {
@@ -38,21 +52,10 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, QWidget* paren
     : QWidget(parent), ::TForm2(DeviceOrTerminal(std::move(device))), Timer1(nullptr) {
   InstallFormAccessibility();
   setupUi(this);
-  // The form gives its fonts in points; each becomes the pixels it had on
-  // the form's screen. The title labels are those in the face the form gives
-  // besides the window's.
-  SetFontPixels(*this, FormFontPixels(font()));
-  QList<QLabel*> titles;
+  GiveFormFonts(*this);
   for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     controls_.emplace(control->objectName().toStdString(), control);
-    if (!control->testAttribute(Qt::WA_SetFont)) continue;
-    SetFontPixels(*control, FormFontPixels(control->font()));
-    auto* label = qobject_cast<QLabel*>(control);
-    if (label != nullptr && label->font().family() != font().family()) titles.append(label);
   }
-  for (QLabel* title : titles) DrawWithoutShaping(*title);
-  for (QLabel* label : findChildren<QLabel*>()) SetCaption(*label, label->text());
-  for (QLabel* title : titles) FitCaptionInLabel(*title);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -65,7 +68,7 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, QWidget* paren
   Connect(Button2, &QPushButton::clicked, &::TForm2::Button2Click);
   Connect(Button3, &QPushButton::clicked, &::TForm2::Button3Click);
 
-  move(kStoredPlace);
+  move(StoredPlace);
   Dispatch([this] { FormCreate(); });
 }
 
@@ -96,7 +99,7 @@ void TForm2Window::ShowText(std::string_view control, std::string_view text, TTe
                             : ReceivedText(text);
   QWidget& widget = Control(control);
   if (auto* memo = qobject_cast<QPlainTextEdit*>(&widget)) {
-    memo->setPlainText(shown);
+    ReplaceText(*memo, shown);
   } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
     edit->setText(shown);
   } else if (auto* label = qobject_cast<QLabel*>(&widget)) {

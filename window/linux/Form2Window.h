@@ -25,6 +25,9 @@ class TForm2Window : public QWidget, public Ui::TForm2, public ::TForm2 {
   explicit TForm2Window(std::unique_ptr<TSerialDevice> device = nullptr, QWidget* parent = nullptr);
   ~TForm2Window() override;
 
+  // Where the window shows, as the form stores it.
+  static constexpr QPoint StoredPlace{276, 107};
+
   QTimer* Timer1;
 
  protected:
