@@ -3,7 +3,7 @@
 
     bench/windows/startup.py [--build-dir build-windows] [--rounds 15]
                              [--prefix DIR] [--bare-face FACE]
-                             [--also LABEL=FILE ...] [--json FILE]
+                             [--also LABEL=FILE ...] [--json FILE] [--unstripped]
 
 Needs the windows build (cmake --preset windows && cmake --build --preset
 windows). Starts three programs in turn, round by round, each from
@@ -27,6 +27,11 @@ and takes for each start:
                         region), on the driver's performance counter
   working set           one second later: what Wine gives as the process's
                         working set, the Wine process's VmRSS in /proc
+  CPU time              the Wine process's, from its start to then (its
+                        threads' time on a CPU, /proc/PID/task/*/schedstat):
+                        it moves less with the machine's load than the time
+                        to the first paint, and leaves out what the
+                        wineserver and the X server do for the program
 
 It prints the medians, satwatcher.exe's over the bare form's (the figure to
 hold it to) and over the bare window's, and the programs' file sizes.
@@ -39,6 +44,13 @@ no set-up failure box comes up.
 The two form programs have the same window class, and the driver finds a
 window by its class and process: each program is closed, and its process
 waited for, before the next starts, so no two ever run at once.
+
+Each program runs stripped, as the zip ships satwatcher.exe: copies in
+bench-windows/ in the build folder, stripped with the build's strip
+(--unstripped runs the build's files). The build's programs carry the debug
+sections of the static C++ runtime, and Wine reads a section of an image in
+whole when its place in the file is not on a page boundary: a build's
+working set would move by up to 0.2 MiB with where its sections fall.
 
 --also LABEL=FILE starts another program with the form's window (a build of
 satwatcher.exe with something changed) in the same rounds, for comparing a
@@ -86,6 +98,54 @@ def unmap_port(prefix, name):
         os.unlink(os.path.join(prefix, "dosdevices", name.lower()))
 
 
+def unix_process(prefix, path):
+    """The process ID on Linux of the Wine process running `path` in
+    `prefix`, or None."""
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as file:
+                command = file.read().split(b"\0")
+            if not command or os.fsdecode(command[0]) != path:
+                continue
+            with open(f"/proc/{pid}/environ", "rb") as file:
+                environment = file.read().split(b"\0")
+        except OSError:
+            continue
+        if b"WINEPREFIX=" + os.fsencode(prefix) in environment:
+            return int(pid)
+    return None
+
+
+def cpu_ns(pid):
+    """The time the process's threads have run on a CPU, in nanoseconds."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with contextlib.suppress(OSError):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as file:
+                total += int(file.read().split()[0])
+    return total
+
+
+def strip_tool(build):
+    """The build's strip, as the zip is made with."""
+    with contextlib.suppress(OSError):
+        with open(os.path.join(build, "CMakeCache.txt")) as file:
+            for line in file:
+                if line.startswith("CMAKE_STRIP:"):
+                    return line.split("=", 1)[1].strip()
+    return "x86_64-w64-mingw32-strip"
+
+
+def stripped_copy(strip, source, folder):
+    """A stripped copy of `source` in `folder`, under the same file name."""
+    os.makedirs(folder, exist_ok=True)
+    copy = os.path.join(folder, os.path.basename(source))
+    subprocess.run([strip, "-o", copy, source], check=True)
+    return copy
+
+
 def load_average():
     with open("/proc/loadavg") as file:
         return " ".join(file.read().split()[:3])
@@ -94,7 +154,7 @@ def load_average():
 def quartiles(values):
     if len(values) < 2:
         return values[0], values[0]
-    low, _, high = statistics.quantiles(values, n=4)
+    low, _, high = statistics.quantiles(values, n=4, method="inclusive")
     return low, high
 
 
@@ -110,22 +170,35 @@ def main():
     parser.add_argument("--also", action="append", default=[], metavar="LABEL=FILE",
                         help="another program with the form's window, started in the same rounds")
     parser.add_argument("--json", help="writes every start's figures to this file")
+    parser.add_argument("--unstripped", action="store_true",
+                        help="runs the build's files as they are, not stripped copies")
     args = parser.parse_args()
     build = os.path.abspath(args.build_dir)
 
-    programs = [(name, os.path.join(build, path), window_class)
-                for name, path, window_class in (PROGRAM, BARE_FORM, BARE_WINDOW)]
+    # Name, the file built, the class of its window.
+    built = [(name, os.path.join(build, path), window_class)
+             for name, path, window_class in (PROGRAM, BARE_FORM, BARE_WINDOW)]
     for also in args.also:
         label, separator, path = also.partition("=")
         if not separator or not label or not path:
             sys.exit(f"--also {also}: give LABEL=FILE")
-        programs.append((label, os.path.abspath(path), FORM_CLASS))
-    names = [name for name, _, _ in programs]
+        built.append((label, os.path.abspath(path), FORM_CLASS))
+    names = [name for name, _, _ in built]
     if len(set(names)) != len(names):
         sys.exit("two programs of the same name: give each --also a label of its own")
-    for name, path, _ in programs + [("window_driver.exe", os.path.join(build, DRIVER), "")]:
+    for name, path, _ in built + [("window_driver.exe", os.path.join(build, DRIVER), "")]:
         if not os.path.isfile(path):
             sys.exit(f"{name} is not at {path}: cmake --build --preset windows")
+    # Name, the file run, the class of its window.
+    if args.unstripped:
+        programs = built
+    else:
+        strip = strip_tool(build)
+        folders = [name.removesuffix(".exe") for name in names[:3]]
+        folders += ["also-" + name for name in names[3:]]
+        programs = [(name, stripped_copy(strip, path, os.path.join(build, "bench-windows", folder)),
+                     window_class)
+                    for folder, (name, path, window_class) in zip(folders, built)]
 
     load_before = load_average()
     prefix = os.path.abspath(args.prefix or os.path.join(build, "wine-prefix-bench"))
@@ -157,13 +230,17 @@ def main():
         started = ask(*command)
         time.sleep(1)
         memory = ask("memory", started["id"])
+        pid = unix_process(prefix, path)
+        if pid is None:
+            sys.exit(f"no Wine process runs {path}")
+        cpu_ms = cpu_ns(pid) / 1e6
         # Closed, and its process gone, before the next starts.
         ended = ask("end", started["id"], 15000)
         if ended["exit_code"] != 0:
             sys.exit(f"{name} ended with {ended['exit_code']}")
-        return started["ms"], memory["working_set"]
+        return started["ms"], memory["working_set"], cpu_ms
 
-    figures = {name: {"ms": [], "bytes": []} for name in names}
+    figures = {name: {"ms": [], "bytes": [], "cpu_ms": []} for name in names}
     try:
         # The first start of each reads Wine's DLLs and the fonts from the
         # disk: not counted.
@@ -173,9 +250,10 @@ def main():
             # Each goes first, second, ... in turn.
             shift = round_ % len(programs)
             for name, path, window_class in programs[shift:] + programs[:shift]:
-                ms, size = once(name, path, window_class)
+                ms, size, cpu_ms = once(name, path, window_class)
                 figures[name]["ms"].append(ms)
                 figures[name]["bytes"].append(size)
+                figures[name]["cpu_ms"].append(cpu_ms)
     finally:
         with contextlib.suppress(OSError):
             driver.stdin.write("quit\n")
@@ -187,31 +265,37 @@ def main():
         os.close(slave)
     load_after = load_average()
 
+    # Each figure: its key in `figures`, its heading, its unit, how a
+    # value is shown.
+    kinds = [("ms", "start to paint", "ms", lambda value: f"{value:.0f}"),
+             ("bytes", "working set", "MiB", lambda value: f"{value / 2**20:.2f}"),
+             ("cpu_ms", "CPU time", "ms", lambda value: f"{value:.0f}")]
     print(f"{args.rounds} interleaved starts of each under Wine; medians "
-          "(in brackets: the middle half of the starts)")
-    print(f"{'':18}{'start to paint':>24}{'working set':>26}")
-    medians = {}
+          "[in brackets: the middle half of the starts]")
+    print(f"{'':18}" + "".join(f"{heading:>26}" for _, heading, _, _ in kinds))
     for name in names:
-        ms = figures[name]["ms"]
-        mib = [size / 2**20 for size in figures[name]["bytes"]]
-        medians[name] = (statistics.median(ms), statistics.median(mib))
-        ms_low, ms_high = quartiles(ms)
-        mib_low, mib_high = quartiles(mib)
-        print(f"{name:18}{medians[name][0]:8.0f} ms [{ms_low:4.0f}-{ms_high:4.0f}]"
-              f"{medians[name][1]:11.2f} MiB [{mib_low:5.2f}-{mib_high:5.2f}]")
+        line = f"{name:18}"
+        for key, _, unit, shown in kinds:
+            values = figures[name][key]
+            low, high = quartiles(values)
+            cell = f"{shown(statistics.median(values))} {unit} [{shown(low)}-{shown(high)}]"
+            line += f"{cell:>26}"
+        print(line)
 
     def ratio(over, under):
-        # Both ratios of the medians, and the median of each round's own
-        # ratio, which a change of the machine's load during the run moves
-        # less.
-        times = [a / b for a, b in zip(figures[over]["ms"], figures[under]["ms"])]
-        sizes = [a / b for a, b in zip(figures[over]["bytes"], figures[under]["bytes"])]
-        print(f"{over + ' / ' + under:34}{medians[over][0] / medians[under][0]:5.2f}x "
-              f"(rounds {statistics.median(times):.2f}x)"
-              f"{medians[over][1] / medians[under][1]:9.2f}x (rounds {statistics.median(sizes):.2f}x)")
+        # The ratio of the medians, and the median of each round's own ratio,
+        # which a change of the machine's load during the run moves less.
+        line = f"{over + ' / ' + under:36}"
+        for key, _, _, _ in kinds:
+            above, below = figures[over][key], figures[under][key]
+            medians = statistics.median(above) / statistics.median(below)
+            rounds = statistics.median(a / b for a, b in zip(above, below))
+            cell = f"{medians:.2f}x ({rounds:.2f}x)"
+            line += f"{cell:>16}"
+        print(line)
 
     print("ratios of the medians (in brackets: the median of each round's ratio)")
-    print(f"{'':34}{'start to paint':>20}{'working set':>24}")
+    print(f"{'':36}" + "".join(f"{heading:>16}" for _, heading, _, _ in kinds))
     ratio(PROGRAM[0], BARE_FORM[0])
     ratio(PROGRAM[0], BARE_WINDOW[0])
     ratio(BARE_FORM[0], BARE_WINDOW[0])
@@ -219,18 +303,24 @@ def main():
         ratio(name, BARE_FORM[0])
         ratio(name, PROGRAM[0])
 
-    print("file sizes")
-    sizes = [(name, path) for name, path, _ in programs]
-    sizes.insert(3, ("satwatcher-decode.exe", os.path.join(build, DECODE)))
+    print(f"file sizes{'' if args.unstripped else ' (the copies run: stripped)'}")
+    sizes = [(name, path, ran) for (name, path, _), (_, ran, _) in zip(built, programs)]
+    decode = os.path.join(build, DECODE)
+    if os.path.isfile(decode):
+        folder = os.path.join(build, "bench-windows", "satwatcher-decode")
+        sizes.insert(3, ("satwatcher-decode.exe", decode,
+                         None if args.unstripped else stripped_copy(strip, decode, folder)))
+    print(f"{'':22}{'built':>10}{'' if args.unstripped else 'stripped':>10}")
+    for name, path, ran in sizes:
+        line = f"{name:22}{os.path.getsize(path) / 2**10:6.0f} KiB"
+        if ran is not None and ran != path:
+            line += f"{os.path.getsize(ran) / 2**10:6.0f} KiB"
+        print(line)
     package = os.path.join(build, "package")
     for folder in sorted(os.listdir(package)) if os.path.isdir(package) else []:
-        for shipped in ("satwatcher.exe", "satwatcher-decode.exe"):
-            path = os.path.join(package, folder, shipped)
-            if os.path.isfile(path):
-                sizes.append((f"{shipped} in the zip (stripped)", path))
-    for name, path in sizes:
-        if os.path.isfile(path):
-            print(f"  {name:44}{os.path.getsize(path) / 2**10:6.0f} KiB")
+        shipped = os.path.join(package, folder, "satwatcher.exe")
+        if os.path.isfile(shipped):
+            print(f"satwatcher.exe in the zip: {os.path.getsize(shipped) / 2**10:.0f} KiB")
     print(f"load average: {load_before} before, {load_after} after")
 
     if args.json:
