@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """satwatcher.exe against the same form with no logic, under Wine.
 
-    bench/windows/startup.py [--build-dir build-windows] [--rounds 15]
+    bench/windows/startup.py [--build-dir build-windows] [--rounds 24]
                              [--prefix DIR] [--bare-face FACE]
                              [--also LABEL=FILE ...] [--json FILE] [--unstripped]
 
@@ -146,6 +146,22 @@ def stripped_copy(strip, source, folder):
     return copy
 
 
+def start_orders(count, rounds):
+    """The order the programs (their indexes) start in, round by round: each
+    once a round, in each place of a round in turn, and after each of the
+    others as often as before it (rotations, forwards and backwards), so
+    what one leaves behind (a larger window's desktop to repaint) weighs on
+    all alike."""
+    orders = []
+    for round_ in range(rounds):
+        shift = round_ % count
+        order = list(range(shift, count)) + list(range(shift))
+        if (round_ // count) % 2:
+            order.reverse()
+        orders.append(order)
+    return orders
+
+
 def load_average():
     with open("/proc/loadavg") as file:
         return " ".join(file.read().split()[:3])
@@ -161,7 +177,7 @@ def quartiles(values):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-windows"))
-    parser.add_argument("--rounds", type=int, default=15)
+    parser.add_argument("--rounds", type=int, default=24)
     parser.add_argument("--prefix", help="the Wine prefix to run in (default: wine-prefix-bench "
                         "in the build folder)")
     parser.add_argument("--bare-face", default="Noto Sans CJK TC",
@@ -238,6 +254,10 @@ def main():
         ended = ask("end", started["id"], 15000)
         if ended["exit_code"] != 0:
             sys.exit(f"{name} ended with {ended['exit_code']}")
+        # The desktop repaints where the window was, and the X server frees
+        # what it held, after the process has ended: not on the next one's
+        # time.
+        time.sleep(0.5)
         return started["ms"], memory["working_set"], cpu_ms
 
     figures = {name: {"ms": [], "bytes": [], "cpu_ms": []} for name in names}
@@ -246,10 +266,8 @@ def main():
         # disk: not counted.
         for program in programs:
             once(*program)
-        for round_ in range(args.rounds):
-            # Each goes first, second, ... in turn.
-            shift = round_ % len(programs)
-            for name, path, window_class in programs[shift:] + programs[:shift]:
+        for order in start_orders(len(programs), args.rounds):
+            for name, path, window_class in (programs[index] for index in order):
                 ms, size, cpu_ms = once(name, path, window_class)
                 figures[name]["ms"].append(ms)
                 figures[name]["bytes"].append(size)
