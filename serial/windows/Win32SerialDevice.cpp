@@ -6,6 +6,7 @@
 #include <array>
 
 #include "OleException.h"
+#include "WideText.h"
 
 namespace {
 
@@ -15,39 +16,6 @@ namespace {
 constexpr DWORD kDriverQueue = 1024;
 
 HANDLE Handle(void* handle) { return static_cast<HANDLE>(handle); }
-
-std::wstring Widen(const std::string& text, UINT codePage) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length =
-      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length, nullptr, nullptr);
-  return utf8;
-}
-
-// The system's words for an error code, in the user's language.
-std::string SystemText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text;
-  if (length > 0 && buffer != nullptr) text = Utf8(std::wstring(buffer, length));
-  if (buffer != nullptr) ::LocalFree(buffer);
-  text = CleanFailureText(text);
-  if (text.empty()) text = "system error " + std::to_string(error);
-  return text;
-}
 
 // "COM4", "com12": a port by the bare name Windows gives it.
 bool BarePortName(const std::string& device) {
@@ -121,7 +89,7 @@ std::string DescribeRefusal(DWORD error) {
       error == ERROR_INVALID_FUNCTION) {
     return "the device does not support them";
   }
-  return SystemText(error);
+  return SystemErrorText(error);
 }
 
 }  // namespace
@@ -148,11 +116,11 @@ std::string TWin32SerialDevice::CannotFrame(const TLineSettings& settings) const
 }
 
 std::string TWin32SerialDevice::NameForUser(const std::string& device) const {
-  return Utf8(Widen(device, CP_ACP));
+  return Utf8Text(WideText(CP_ACP, device));
 }
 
 std::wstring TWin32SerialDevice::SystemName(const std::string& device) {
-  const std::wstring name = Widen(device, CP_ACP);
+  const std::wstring name = WideText(CP_ACP, device);
   return BarePortName(device) ? L"\\\\.\\" + name : name;
 }
 
@@ -174,9 +142,9 @@ void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& se
         throw EDeviceFailure(name +
                              " is in use by another program, or you have no permission to use "
                              "it (" +
-                             SystemText(error) + ")");
+                             SystemErrorText(error) + ")");
       default:
-        throw EDeviceFailure(name + " could not be opened: " + SystemText(error));
+        throw EDeviceFailure(name + " could not be opened: " + SystemErrorText(error));
     }
   }
   const auto fail = [&](const std::string& why) {
@@ -189,7 +157,7 @@ void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& se
   probe.DCBlength = sizeof probe;
   if (!::GetCommState(port, &probe)) {
     // A file or another device: it opens, but has no line to set.
-    fail(name + " could not be opened as a serial port: " + SystemText(::GetLastError()));
+    fail(name + " could not be opened as a serial port: " + SystemErrorText(::GetLastError()));
   }
   if (const DWORD error = Configure(port, settings); error != 0) {
     fail(name + " refuses the settings " + settings.Text + " (" + DescribeRefusal(error) + ")");
@@ -198,7 +166,7 @@ void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& se
   COMMTIMEOUTS timeouts{};
   timeouts.ReadIntervalTimeout = MAXDWORD;
   if (!::SetCommTimeouts(port, &timeouts)) {
-    fail(name + " could not be opened: " + SystemText(::GetLastError()));
+    fail(name + " could not be opened: " + SystemErrorText(::GetLastError()));
   }
   handle_ = port;
 }
@@ -259,5 +227,5 @@ void TWin32SerialDevice::Close() {
 std::string TWin32SerialDevice::NotReopened() const { return {}; }
 
 std::string TWin32SerialDevice::LossOf(unsigned long error) {
-  return "the device failed: " + SystemText(error);
+  return "the device failed: " + SystemErrorText(error);
 }

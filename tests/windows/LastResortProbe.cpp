@@ -30,21 +30,13 @@
 #include "Form2Window.h"
 #include "OleException.h"
 #include "StartUp.h"
+#include "WideText.h"
 
 extern "C" __declspec(dllimport) void ThrowFromTheLibrary(const char* message);
 
 [[gnu::noinline]] void ThrowFromTheProbe(const char* message) { throw EOleException(message); }
 
 namespace {
-
-std::string Utf8(std::wstring_view wide) {
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
-                        nullptr, nullptr);
-  return text;
-}
 
 // Prints where `function` lies; false when it lies in no module or has no
 // entry in the module's table.
@@ -61,7 +53,7 @@ bool PrintWhere(const void* function) {
   if (entry == nullptr || base != reinterpret_cast<DWORD64>(module)) return false;
   wchar_t path[MAX_PATH]{};
   const std::wstring_view file(path, ::GetModuleFileNameW(module, path, MAX_PATH));
-  const std::string name = Utf8(file.substr(file.find_last_of(L"\\/") + 1));
+  const std::string name = Utf8Text(file.substr(file.find_last_of(L"\\/") + 1));
   std::printf("{\"module\": \"%s\", \"start\": %lu, \"end\": %lu}\n", name.c_str(),
               static_cast<unsigned long>(entry->BeginAddress),
               static_cast<unsigned long>(entry->EndAddress));

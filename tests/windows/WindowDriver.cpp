@@ -74,32 +74,13 @@
 #include "Readings.h"
 #include "ReceivedTextDecoder.h"
 #include "Unit2Form.h"
+#include "WideText.h"
 
 namespace {
 
 struct TFailure {
   std::string What;
 };
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
-                        nullptr, nullptr);
-  return text;
-}
-
-std::wstring Wide(UINT codePage, std::string_view bytes) {
-  if (bytes.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
-                        size);
-  return text;
-}
 
 // A JSON string of UTF-8 text.
 std::string Quoted(std::string_view text) {
@@ -120,7 +101,7 @@ std::string Quoted(std::string_view text) {
   return out + '"';
 }
 
-std::string Quoted(std::wstring_view text) { return Quoted(Utf8(text)); }
+std::string Quoted(std::wstring_view text) { return Quoted(Utf8Text(text)); }
 
 std::string Bytes(std::string_view hex) {
   std::string bytes;
@@ -153,7 +134,7 @@ class TDriver {
 
   const TFormControl& Control(std::string_view name) {
     for (const TFormControl& control : kForm2Controls) {
-      if (Utf8(control.Name) == name) return control;
+      if (Utf8Text(control.Name) == name) return control;
     }
     throw TFailure{"no control " + std::string(name)};
   }
@@ -188,7 +169,7 @@ class TDriver {
     std::string out = "{";
     for (const TFormControl& control : kForm2Controls) {
       if (out.size() > 1) out += ", ";
-      out += Quoted(Utf8(control.Name)) + ": " + Quoted(Text(::GetDlgItem(window, control.Id)));
+      out += Quoted(Utf8Text(control.Name)) + ": " + Quoted(Text(::GetDlgItem(window, control.Id)));
     }
     return out + "}";
   }
@@ -252,18 +233,18 @@ class TDriver {
     std::string out = "{\"texts\": {";
     bool first = true;
     for (const TReading& reading : ReadingsOf(update)) {
-      const std::wstring text = reading.OwnText ? Wide(CP_UTF8, *reading.Text)
-                                                : LineBreaks(Wide(codePage, *reading.Text));
+      const std::wstring text = reading.OwnText ? WideText(CP_UTF8, *reading.Text)
+                                                : LineBreaks(WideText(codePage, *reading.Text));
       if (!first) out += ", ";
       first = false;
       out += Quoted(reading.Control) + ": " + Quoted(text);
     }
-    out += "}, \"memo\": " + Quoted(LineBreaks(Wide(codePage, received)));
+    out += "}, \"memo\": " + Quoted(LineBreaks(WideText(codePage, received)));
     // The error box's text: a date and time that does not read is made of
     // received bytes, shown as the controls show them.
     out +=
         ", \"error\": " +
-        (update.Error ? Quoted(LineBreaks(Wide(codePage, WithFullStop(*update.Error)))) : "null");
+        (update.Error ? Quoted(LineBreaks(WideText(codePage, WithFullStop(*update.Error)))) : "null");
     out += ", \"fix_color\": ";
     if (update.FixColor) {
       out += "[" + std::to_string(update.FixColor->Red) + ", " +
@@ -382,14 +363,14 @@ class TDriver {
     bool first = true;
     for (const TFormControl& control : kForm2Controls) {
       HWND child = ::GetDlgItem(window, control.Id);
-      if (child == nullptr) throw TFailure{"no window for " + Utf8(control.Name)};
+      if (child == nullptr) throw TFailure{"no window for " + Utf8Text(control.Name)};
       RECT rect{};
       ::GetWindowRect(child, &rect);
       ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
       wchar_t className[32] = {};
       ::GetClassNameW(child, className, 32);
       const auto style = static_cast<DWORD>(::GetWindowLongPtrW(child, GWL_STYLE));
-      const std::string name = Quoted(Utf8(control.Name));
+      const std::string name = Quoted(Utf8Text(control.Name));
       const std::string separator = first ? "" : ", ";
       first = false;
       made += separator + name + ": {\"class\": " + Quoted(std::wstring_view(className)) + ", " +
@@ -418,7 +399,7 @@ class TDriver {
       const int id = ::GetDlgCtrlID(stop);
       std::string name = "?";
       for (const TFormControl& control : kForm2Controls) {
-        if (control.Id == id) name = Utf8(control.Name);
+        if (control.Id == id) name = Utf8Text(control.Name);
       }
       tabOrder += Quoted(name);
       stop = ::GetNextDlgTabItem(window, stop, FALSE);
@@ -444,9 +425,9 @@ class TDriver {
     int show = SW_SHOWNORMAL;
     args >> className >> timeoutMs >> show >> program;
     std::getline(args >> std::ws, argument);
-    std::wstring commandLine = L"\"" + Wide(CP_UTF8, program) + L"\"";
-    if (!argument.empty()) commandLine += L" \"" + Wide(CP_UTF8, argument) + L"\"";
-    const std::wstring windowClass = Wide(CP_UTF8, className);
+    std::wstring commandLine = L"\"" + WideText(CP_UTF8, program) + L"\"";
+    if (!argument.empty()) commandLine += L" \"" + WideText(CP_UTF8, argument) + L"\"";
+    const std::wstring windowClass = WideText(CP_UTF8, className);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -572,7 +553,7 @@ class TDriver {
     if (info.hwndFocus == nullptr || ::GetParent(info.hwndFocus) != window) return "";
     const int id = ::GetDlgCtrlID(info.hwndFocus);
     for (const TFormControl& control : kForm2Controls) {
-      if (control.Id == id) return Utf8(control.Name);
+      if (control.Id == id) return Utf8Text(control.Name);
     }
     return "?";
   }
@@ -594,7 +575,7 @@ std::string TDriver::Run(const std::string& command, std::istringstream& args) {
   if (command == "program") {
     std::string name;
     args >> name;
-    program_ = Wide(CP_UTF8, name);
+    program_ = WideText(CP_UTF8, name);
     ::CharLowerBuffW(program_.data(), static_cast<DWORD>(program_.size()));
     return "{}";
   }
@@ -622,7 +603,7 @@ std::string TDriver::Run(const std::string& command, std::istringstream& args) {
   if (command == "settext") {
     std::string name, text;
     args >> name >> text;
-    const std::wstring wide = Wide(CP_UTF8, text);
+    const std::wstring wide = WideText(CP_UTF8, text);
     DWORD_PTR done = 0;
     ::SendMessageTimeoutW(ControlWindow(name), WM_SETTEXT, 0,
                           reinterpret_cast<LPARAM>(wide.c_str()), SMTO_ABORTIFHUNG, 5000, &done);
@@ -653,7 +634,7 @@ std::string TDriver::Run(const std::string& command, std::istringstream& args) {
       std::string className;
       int id = 0;
       args >> className >> id;
-      HWND window = ::FindWindowW(Wide(CP_UTF8, className).c_str(), nullptr);
+      HWND window = ::FindWindowW(WideText(CP_UTF8, className).c_str(), nullptr);
       if (window != nullptr) control = ::GetDlgItem(window, id);
       if (control == nullptr)
         throw TFailure{"no control " + std::to_string(id) + " in a " + className};

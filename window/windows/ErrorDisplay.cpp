@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "ErrorText.h"
-#include "WideText.h"
 
 namespace {
 

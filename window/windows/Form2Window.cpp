@@ -8,6 +8,7 @@
 
 #include "ErrorDisplay.h"
 #include "Unit2Form.h"
+#include "ReceivedText.h"
 #include "WideText.h"
 #include "Win32SerialDevice.h"
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace {
+#include "OleException.h"
 
-std::wstring Decode(UINT codePage, std::string_view bytes) {
+std::wstring WideText(unsigned codePage, std::string_view bytes) {
   if (bytes.empty()) return {};
   const int size = static_cast<int>(bytes.size());
   const int length = ::MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
@@ -15,9 +15,7 @@ std::wstring Decode(UINT codePage, std::string_view bytes) {
   return text;
 }
 
-}  // namespace
-
-std::wstring OwnText(std::string_view utf8) { return Decode(CP_UTF8, utf8); }
+std::wstring OwnText(std::string_view utf8) { return WideText(CP_UTF8, utf8); }
 
 std::string Utf8Text(std::wstring_view wide) {
   if (wide.empty()) return {};
@@ -34,24 +32,9 @@ std::string SystemErrorText(unsigned long error) {
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer != nullptr ? buffer : L"", length);
+  std::string text;
+  if (length > 0 && buffer != nullptr) text = Utf8Text(std::wstring_view(buffer, length));
   if (buffer != nullptr) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
-  return text.empty() ? "system error " + std::to_string(error) : Utf8Text(text);
-}
-
-std::wstring ReceivedText(std::string_view bytes) {
-  const std::wstring decoded = Decode(CP_ACP, bytes);
-  std::wstring text;
-  text.reserve(decoded.size() + decoded.size() / 8);
-  for (std::size_t i = 0; i < decoded.size(); ++i) {
-    const wchar_t c = decoded[i];
-    if (c == L'\r' || c == L'\n') {
-      text += L"\r\n";
-      if (c == L'\r' && i + 1 < decoded.size() && decoded[i + 1] == L'\n') ++i;
-    } else {
-      text += c;
-    }
-  }
-  return text;
+  text = CleanFailureText(text);
+  return text.empty() ? "system error " + std::to_string(error) : text;
 }
