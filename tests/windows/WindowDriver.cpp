@@ -242,9 +242,9 @@ class TDriver {
     out += "}, \"memo\": " + Quoted(LineBreaks(WideText(codePage, received)));
     // The error box's text: a date and time that does not read is made of
     // received bytes, shown as the controls show them.
-    out +=
-        ", \"error\": " +
-        (update.Error ? Quoted(LineBreaks(WideText(codePage, WithFullStop(*update.Error)))) : "null");
+    out += ", \"error\": " +
+           (update.Error ? Quoted(LineBreaks(WideText(codePage, WithFullStop(*update.Error))))
+                         : "null");
     out += ", \"fix_color\": ";
     if (update.FixColor) {
       out += "[" + std::to_string(update.FixColor->Red) + ", " +

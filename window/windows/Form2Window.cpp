@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "ErrorDisplay.h"
-#include "Unit2Form.h"
 #include "ReceivedText.h"
+#include "Unit2Form.h"
 #include "WideText.h"
 #include "Win32SerialDevice.h"
 
