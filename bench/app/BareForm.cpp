@@ -13,17 +13,15 @@
 // (StartUpSteps.h), prints them and ends once its first paint has been
 // handed to the X server; without it, it stays until killed.
 
-#include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "Fonts.h"
 #include "Form2Window.h"
-#include "StartUp.h"
 #include "StartUpSteps.h"
 #include "ui_Unit2.h"
-
-using startup_steps::Mark;
 
 namespace {
 
@@ -39,20 +37,9 @@ class TBareForm : public QWidget, public Ui::TForm2 {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  Mark("loading");
-  QApplication application(argc, argv);
-  Mark("application");
-  SetProgramIcon(QStringLiteral(":/MAINICON"));
-  Mark("icon");
-  const bool untilPainted = application.arguments().contains(QStringLiteral("--until-painted"));
-  startup_steps::TFirstPaint firstPaint;
-  if (untilPainted) application.installEventFilter(&firstPaint);
-  const int code = RunApplication(application, [&firstPaint] {
-    auto form = std::make_unique<TBareForm>();
-    firstPaint.Watch(*form);
-    Mark("window");
-    return form;
-  });
-  if (untilPainted) startup_steps::PrintSteps();
-  return code;
+  const bool untilPainted = std::find_if(argv + 1, argv + argc, [](const char* argument) {
+                              return std::string_view(argument) == "--until-painted";
+                            }) != argv + argc;
+  return startup_steps::RunStartUp(argc, argv, untilPainted,
+                                   [] { return std::make_unique<TBareForm>(); });
 }

@@ -11,6 +11,7 @@
 // SATWATCHER_PROBE_SPAWNED_NS just before it starts the program; it covers
 // the loading and linking of the libraries.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -20,9 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "StartUp.h"
 
 namespace startup_steps {
 
@@ -88,5 +92,28 @@ class TFirstPaint : public QObject {
   QPointer<QWidget> window_;
   bool shown_ = false, painted_ = false;
 };
+
+// The program's start-up as its entry runs it: the application object, the
+// window icon, the window `make` makes (a std::unique_ptr to it), shown and
+// run by RunApplication. When `clocked`, each step is marked, the event loop
+// ends at the first paint, and the steps are printed.
+template <class TMake>
+int RunStartUp(int argc, char* argv[], bool clocked, TMake make) {
+  Mark("loading");
+  QApplication application(argc, argv);
+  Mark("application");
+  SetProgramIcon(QStringLiteral(":/MAINICON"));
+  Mark("icon");
+  TFirstPaint firstPaint;
+  if (clocked) application.installEventFilter(&firstPaint);
+  const int code = RunApplication(application, [&firstPaint, &make] {
+    auto form = make();
+    firstPaint.Watch(*form);
+    Mark("window");
+    return form;
+  });
+  if (clocked) PrintSteps();
+  return code;
+}
 
 }  // namespace startup_steps

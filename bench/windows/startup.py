@@ -72,6 +72,8 @@ import time
 import tty
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools", "wine"))
+from ports import map_port, unmap_port  # noqa: E402  (found through the line above)
 
 FORM_CLASS = "TForm2"
 
@@ -81,21 +83,6 @@ BARE_FORM = ("bare_form.exe", "bench/windows/bare_form.exe", FORM_CLASS)
 BARE_WINDOW = ("bare_window.exe", "tests/windows/bare_window.exe", "BareWindow")
 DECODE = "tools/decode/satwatcher-decode.exe"
 DRIVER = "tests/windows/window_driver.exe"
-
-
-def map_port(prefix, name, device):
-    """Maps COM<n> to a device, as Wine reads it at each open."""
-    link = os.path.join(prefix, "dosdevices", name.lower())
-    temporary = link + ".new"
-    with contextlib.suppress(FileNotFoundError):
-        os.unlink(temporary)
-    os.symlink(device, temporary)
-    os.replace(temporary, link)
-
-
-def unmap_port(prefix, name):
-    with contextlib.suppress(FileNotFoundError):
-        os.unlink(os.path.join(prefix, "dosdevices", name.lower()))
 
 
 def unix_process(prefix, path):

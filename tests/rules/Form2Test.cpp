@@ -5,16 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "FakeSerialDevice.h"
 #include "ScopedVariable.h"
+#include "Settle.h"
 #include "Unit2.h"
 
 namespace {
@@ -79,15 +78,6 @@ constexpr const char* kGga = "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,
 constexpr const char* kRmc = "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*5B\r\n";
 constexpr const char* kRmcBadDate =
     "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*5B\r\n";
-
-// Waits until no attempt to open the receiver again is under way, as a
-// second between ticks would; bounded, for a hang, not timed.
-void Settle(const TSerialControl& comm) {
-  for (int i = 0; i < 60000 && comm.Reopening(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_FALSE(comm.Reopening());
-}
 
 // The window made on port 4, named "gps", with polling off.
 class Form2Test : public testing::Test {

@@ -18,6 +18,7 @@
 #include "RowName.h"
 #include "ScopedVariable.h"
 #include "SerialControl.h"
+#include "Settle.h"
 
 namespace {
 
@@ -32,15 +33,6 @@ std::string FailureOf(const std::function<void()>& access) {
   }
   ADD_FAILURE() << "nothing was thrown";
   return {};
-}
-
-// Waits until an attempt to open the receiver again has ended since it went
-// away; bounded, for a hang, not timed.
-void Settle(const TSerialControl& comm) {
-  for (int i = 0; i < 60000 && comm.Reopening(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_FALSE(comm.Reopening()) << "an attempt to open the receiver again never ended";
 }
 
 // A read once an attempt to open the receiver again has ended, as the

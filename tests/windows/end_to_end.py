@@ -32,6 +32,10 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "tools", "wine"))
+from ports import map_port, unmap_port  # noqa: E402  (found through the line above)
+
 ARGS = None
 
 # The labels that name the readings, in the form's Ming face.
@@ -112,17 +116,10 @@ class Session:
             self.reg("add", INTERNATIONAL, "/v", name, "/d", value, "/f")
 
     def map_port(self, name, device):
-        """Maps COM<n> to a device, as Wine reads it at each open."""
-        link = os.path.join(self.prefix, "dosdevices", name.lower())
-        temporary = link + ".new"
-        with contextlib.suppress(FileNotFoundError):
-            os.unlink(temporary)
-        os.symlink(device, temporary)
-        os.replace(temporary, link)
+        map_port(self.prefix, name, device)
 
     def unmap_port(self, name):
-        with contextlib.suppress(FileNotFoundError):
-            os.unlink(os.path.join(self.prefix, "dosdevices", name.lower()))
+        unmap_port(self.prefix, name)
 
     def screenshot(self, path):
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True)
