@@ -3,16 +3,9 @@
 #include <string>
 
 #include "LocalTimeStamp.h"
+#include "ReadingTexts.h"
 
 namespace {
-
-// The program's own texts, UTF-8.
-constexpr std::string_view kFixed = "已定位";
-constexpr std::string_view kNotFixed = "尚未定位";
-constexpr std::string_view kNorth = "北半球";
-constexpr std::string_view kSouth = "南半球";
-constexpr std::string_view kWest = " 西半球";
-constexpr std::string_view kEast = " 東半球";
 
 void CutFields(std::string_view& R, int count) {
   for (int i = 0; i < count; ++i) CutField(R);
@@ -63,15 +56,11 @@ TDisplayUpdate DecodeReceivedText(std::string_view text) {
       CutField(R);
       update.Latitude = PeekField(R);
       CutField(R);
-      const std::string_view northSouth = PeekField(R) == "N" ? kNorth : kSouth;
+      const std::string_view northSouth = PeekField(R);
       CutField(R);
       update.Longitude = PeekField(R);
       CutField(R);
-      const std::string_view eastWest = PeekField(R) == "W" ? kWest : kEast;
-      std::string hemisphere;
-      hemisphere.reserve(northSouth.size() + eastWest.size());
-      hemisphere.append(northSouth).append(eastWest);
-      update.Hemisphere = std::move(hemisphere);
+      update.Hemisphere = HemisphereText(northSouth, PeekField(R));
       CutFields(R, 3);  // E/W, speed over ground, course over ground
       try {
         update.LocalTime = MakeLocalTime(PeekField(R), utcTime);
