@@ -1,0 +1,124 @@
+// The reading for any receiver on output recorded from real receivers
+// (tests/corpus): however the line's speed cuts the log into reads, the window
+// ends up showing what one read of the whole log shows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "SentenceReader.h"
+
+// Lets a failing comparison show the readings that differ.
+void PrintTo(const TDisplayUpdate& u, std::ostream* out) {
+  const auto field = [out](const char* name, const std::optional<std::string>& value) {
+    *out << name << (value ? " \"" + *value + "\" " : " - ");
+  };
+  field("FixText", u.FixText);
+  *out << "FixColor " << (u.FixColor ? u.FixColor == clGreen ? "green " : "red " : "- ");
+  field("Satellites", u.Satellites);
+  field("Latitude", u.Latitude);
+  field("Longitude", u.Longitude);
+  field("Hemisphere", u.Hemisphere);
+  field("LocalTime", u.LocalTime);
+  field("Remainder", u.Remainder);
+  field("Error", u.Error);
+}
+
+namespace {
+
+std::string ReadLog(const std::string& name) {
+  std::ifstream in(std::string(SATWATCHER_CORPUS_DIR) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> LogNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(SATWATCHER_CORPUS_DIR))
+    if (entry.path().extension() == ".nmea") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What the window shows after reading `log` in reads of `size` bytes, but
+// Label3, which shows only the last read's.
+TDisplayUpdate ShownAfter(std::string_view log, std::size_t size) {
+  TSentenceReader reader;
+  TDisplayUpdate shown;
+  for (std::size_t at = 0; at < log.size(); at += size) {
+    const std::string_view read = log.substr(at, size);
+    const TDisplayUpdate u = reader.Read(read);
+    EXPECT_LE(u.Remainder.value_or("").size(), read.size());
+    EXPECT_EQ(u.Remainder.value_or("").find('\0'), std::string::npos);
+    EXPECT_LE(reader.Carried(), kMaxSentence);
+    ShowUpdate(shown, u);
+  }
+  shown.Remainder.reset();
+  return shown;
+}
+
+class RecordedLogAnyReceiver : public testing::TestWithParam<std::string> {};
+
+TEST_P(RecordedLogAnyReceiver, ReadsAtEverySpeedEndAsOneWholeRead) {
+  const std::string log = ReadLog(GetParam());
+  const TDisplayUpdate whole = ShownAfter(log, log.size());
+  EXPECT_EQ(whole.Error, std::nullopt);
+  // A second's read at each line speed (10 bits a byte), and an odd size.
+  for (const std::size_t size : {60, 480, 960, 3840, 11520, 7}) {
+    EXPECT_EQ(ShownAfter(log, size), whole) << size << " bytes a read";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, RecordedLogAnyReceiver, testing::ValuesIn(LogNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name;
+                           for (const char c : info.param.substr(0, info.param.find('.')))
+                             name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+                           return name;
+                         });
+
+struct LastFix {
+  const char* file;
+  TDisplayUpdate shown;
+};
+
+TDisplayUpdate Shown(bool fixed, const char* satellites, const char* lat, const char* lon,
+                     const char* hemisphere, const char* local) {
+  return {fixed ? "已定位" : "尚未定位",
+          fixed ? clGreen : clRed,
+          satellites,
+          lat,
+          lon,
+          hemisphere,
+          local,
+          std::nullopt,
+          std::nullopt};
+}
+
+// Read off the logs by hand: the last whole GGA and the last whole RMC with
+// status A.
+const LastFix kLastFixes[] = {
+    // Its last RMC is cut short: the one before it holds.
+    {"gpsd-ublox-8.nmea",
+     Shown(true, "12", "4404.14081", "12118.85894", "北半球 西半球", "2017/01/10 08:10:52")},
+    // Line 9 is its one whole RMC with status A; later ones say V, and line
+    // 16's is cut by NULs.
+    {"gpsd-gp-320fw-2019-04-07-coldboot.nmea",
+     Shown(false, "00", "4808.9993", "01135.0798", "北半球 東半球", "2019/04/07 08:03:45")},
+};
+
+TEST(RecordedLogLastFix, IsTheOneReadByHand) {
+  for (const LastFix& c : kLastFixes) {
+    const std::string log = ReadLog(c.file);
+    EXPECT_EQ(ShownAfter(log, 960), c.shown) << c.file;
+  }
+}
+
+TEST(Corpus, HoldsEveryLog) { EXPECT_EQ(LogNames().size(), 28U); }
+
+}  // namespace
