@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "SerialDevice.h"
+
 std::string PortVariable(std::int16_t port) { return "SATWATCHER_COM" + std::to_string(port); }
 
 std::optional<std::string> NamedDevice(std::int16_t port) {
@@ -9,4 +11,18 @@ std::optional<std::string> NamedDevice(std::int16_t port) {
   const char* named = std::getenv(PortVariable(port).c_str());
   if (named == nullptr || *named == '\0') return std::nullopt;
   return std::string(named);
+}
+
+std::string OpenFailureText(const EDeviceFailure& failure, const TPortDevice& device,
+                            std::int16_t port, const std::string& exampleName) {
+  const bool missing = dynamic_cast<const EDeviceMissing*>(&failure) != nullptr;
+  if (!device.NamedBy.empty()) {
+    if (!missing) return failure.what();
+    return std::string(failure.what()) + ", named by " + device.NamedBy +
+           ", does not exist. Check that the receiver is plugged in";
+  }
+  const std::string variable = PortVariable(port);
+  return std::string(failure.what()) + (missing ? " does not exist" : "") +
+         ". If the receiver is on another device, name it in the environment variable " + variable +
+         " (for example " + variable + "=" + exampleName + ")";
 }

@@ -2,14 +2,28 @@
 
 #include "SerialControl.h"
 
-void SetUpPort(TSerialControl& comm) {
+namespace {
+
+// Two seconds of a 115200-baud line, ten bits a character.
+constexpr std::int16_t kAnyReceiverBuffer = 2 * 115200 / 10;
+
+void SetUp(TSerialControl& comm, std::int16_t bufferSize, std::int32_t baud) {
   comm.SetCommPort(4);
-  comm.SetInBufferSize(1024);
-  comm.SetSettings("600,n,8,1");
+  comm.SetInBufferSize(bufferSize);
+  comm.SetSettings(std::to_string(baud) + ",n,8,1");
   if (comm.PortOpen() == VARIANT_FALSE) comm.SetPortOpen(VARIANT_TRUE);
   comm.SetInBufferCount(0);
   comm.SetRThreshold(512);
   comm.SetInputLen(0);
+}
+
+}  // namespace
+
+void SetUpPort(TSerialControl& comm, std::int32_t baud) { SetUp(comm, 1024, baud); }
+
+void SetUpAnyReceiverPort(TSerialControl& comm, std::int32_t baud) {
+  SetUp(comm, kAnyReceiverBuffer, baud != 0 ? baud : kSearchedSpeeds.front());
+  comm.ReadOnItsOwn(baud == 0);
 }
 
 std::string ReadReceivedText(TSerialControl& comm) {

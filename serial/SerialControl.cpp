@@ -1,99 +1,32 @@
 #include "SerialControl.h"
 
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <optional>
 #include <system_error>
-#include <thread>
 #include <utility>
-
-#include "PortNames.h"
 
 namespace {
 
 constexpr std::int16_t kMaxPortNumber = 255;
 
-// How long a failed attempt to open the lost receiver again waits before
-// the next: a receiver plugged back in is found well before the next tick.
-constexpr std::chrono::milliseconds kRetryAfter{250};
-
 }  // namespace
 
-// The attempts to open the lost receiver again, one after the other on a
-// thread of their own until one opens it. The thread and the control share
-// this; whichever goes last frees it.
-struct TSerialControl::TReopening {
-  std::mutex Lock;
-  std::condition_variable Changed;
-  // The settings the next attempt opens the receiver at.
-  TLineSettings Settings;
-  // Set by the thread: why the last attempt failed (null: none ended yet),
-  // or that one opened the receiver, at these settings; and that it is done.
-  std::exception_ptr Failure;
-  bool Opened = false;
-  TLineSettings OpenedAt;
-  bool Finished = false;
-  // Set by the control: no more attempts; what one opens after this is
-  // closed by the thread.
-  bool Stopped = false;
-};
-
-namespace {
-
-// Runs the attempts until one opens the receiver or the control stops them.
-void Reattempt(const std::shared_ptr<TSerialDevice>& device,
-               const std::shared_ptr<TSerialControl::TReopening>& reopening) {
-  std::unique_lock lock(reopening->Lock);
-  while (!reopening->Stopped) {
-    const TLineSettings settings = reopening->Settings;
-    lock.unlock();
-    std::exception_ptr failure;
-    try {
-      device->Reopen(settings);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    lock.lock();
-    if (!failure) {
-      if (reopening->Stopped) {
-        device->Close();
-      } else {
-        reopening->Opened = true;
-        reopening->OpenedAt = settings;
-      }
-      break;
-    }
-    reopening->Failure = failure;
-    reopening->Changed.notify_all();
-    reopening->Changed.wait_for(lock, kRetryAfter, [&] { return reopening->Stopped; });
-  }
-  reopening->Finished = true;
-  reopening->Changed.notify_all();
+TSerialControl::TSerialControl(std::unique_ptr<TSerialDevice> device, std::shared_ptr<TClock> clock)
+    : device_(std::move(device)),
+      clock_(std::move(clock)),
+      thread_([this] { device_->CancelOpen(); }) {
+  buffer_.SetSize(static_cast<std::size_t>(inBufferSize_));
 }
 
-}  // namespace
-
-TSerialControl::TSerialControl(std::unique_ptr<TSerialDevice> device)
-    : device_(std::move(device)) {}
-
 TSerialControl::~TSerialControl() {
-  if (reopening_) {
-    const std::lock_guard lock(reopening_->Lock);
-    // The program ends: it does not wait for a device that is slow to open.
-    if (!reopening_->Finished) {
-      reopening_->Stopped = true;
-      reopening_->Changed.notify_all();
-      return;
-    }
-  }
+  thread_.Stop();
   device_->Close();
 }
 
-void TSerialControl::Observe(const std::string& access) const {
-  if (observer_) observer_(access);
+TPortDevice TSerialControl::PortDevice() const {
+  if (named_) return *named_;
+  if (std::optional<std::string> named = NamedDevice(commPort_)) {
+    return {std::move(*named), PortVariable(commPort_)};
+  }
+  return {device_->PortName(commPort_), {}};
 }
 
 void TSerialControl::RequireOpen(const char* what) const {
@@ -110,113 +43,81 @@ void TSerialControl::RequireClosed(const char* property) const {
   }
 }
 
-// The device's words for why it could not be opened; a device that is not
-// there is worded here, where it is known who named it. The system's own
-// name for the port often has no receiver behind it, or none at all: any
-// failure of it says how to name the receiver's device instead. No question
-// mark: the error display would put a full stop after it.
-std::string TSerialControl::DescribeOpenFailure(const EDeviceFailure& failure) const {
-  const bool missing = dynamic_cast<const EDeviceMissing*>(&failure) != nullptr;
-  const std::string variable = PortVariable(commPort_);
-  if (deviceNamed_) {
-    if (!missing) return failure.what();
-    return std::string(failure.what()) + ", named by " + variable +
-           ", does not exist. Check that the receiver is plugged in";
-  }
-  return std::string(failure.what()) + (missing ? " does not exist" : "") +
-         ". If the receiver is on another device, name it in the environment variable " + variable +
-         " (for example " + variable + "=" + device_->ExampleName() + ")";
+// What the control's thread has done since the last look: reading on its
+// own ends only when the line went away.
+void TSerialControl::TakeNews() {
+  if (line_ != TLine::OnItsOwn || thread_.Running()) return;
+  EndReadingOnItsOwn();
 }
 
-// What the line holds goes into the buffer; what does not fit is dropped, as
-// a hardware overrun would drop it.
+void TSerialControl::EndReadingOnItsOwn() {
+  thread_.Stop();
+  const TLineReading::TOutcome outcome = reading_->Outcome();
+  reading_.reset();
+  settings_ = outcome.OnTheLine;
+  if (!outcome.Searching) speedFound_ = true;
+  line_ = TLine::Reading;
+  if (outcome.Lost) Lose(*outcome.Lost);
+}
+
 void TSerialControl::TakeFromLine() {
-  if (!open_ || lost_) return;
-  const auto size = static_cast<std::size_t>(inBufferSize_);
-  const std::size_t room = buffer_.size() < size ? size - buffer_.size() : 0;
-  if (const std::optional<std::string> loss = device_->Read(buffer_, room)) Lose(*loss);
+  std::string bytes;
+  const std::optional<std::string> loss = device_->Read(bytes);
+  buffer_.Keep(bytes);
+  if (loss) Lose(*loss);
 }
 
 // The line said it went away: the device is closed, the report made while
 // the device can still say what becomes of it, and the first attempt to open
 // it again started, so that its answer is there by the next read.
-void TSerialControl::Lose(const std::string& reason) {
+void TSerialControl::Lose(const std::string& why) {
   device_->Close();
-  lost_ = true;
-  std::string next = device_->NotReopened();
-  if (next.empty()) next = "It is opened again by itself when it comes back";
-  lossReport_ = "Lost the receiver on " + portLabel_ + ": " + reason;
-  lossNext_ = next;
-  lossSeen_ = std::make_shared<bool>(false);
-  StartReopening();
+  line_ = TLine::Away;
+  const std::string notReopened = device_->NotReopened();
+  lostForGood_ = !notReopened.empty();
+  loss_.Make(portLabel_, why,
+             lostForGood_ ? notReopened : "It is opened again by itself when it comes back");
+  if (!lostForGood_) StartReopening();
 }
 
 void TSerialControl::StartReopening() {
-  auto reopening = std::make_shared<TReopening>();
-  reopening->Settings = settings_;
-  reopening_ = reopening;
+  noThread_ = nullptr;
+  reopening_ = std::make_unique<TReopening>(*device_, *clock_, settings_);
   try {
-    std::thread(Reattempt, device_, reopening).detach();
+    thread_.Start([reopening = reopening_.get()](std::stop_token stop) { reopening->Run(stop); });
   } catch (const std::system_error&) {
-    // No thread to open it on: the reads say so.
-    reopening->Failure = std::current_exception();
-    reopening->Finished = true;
+    noThread_ = std::current_exception();
   }
-}
-
-// Stops the attempts and waits for the one under way to end; then the device
-// may be open.
-void TSerialControl::EndReopening() {
-  if (!reopening_) return;
-  {
-    std::unique_lock lock(reopening_->Lock);
-    reopening_->Stopped = true;
-    reopening_->Changed.notify_all();
-    reopening_->Changed.wait(lock, [this] { return reopening_->Finished; });
-  }
-  reopening_.reset();
 }
 
 // While the receiver is away: the loss told until the user has seen it, then
 // why the last attempt to open it again failed. Returns once one has opened
-// it.
+// it, with the line read again.
 void TSerialControl::Recover() {
-  bool opened = false;
-  bool finished = false;
-  std::exception_ptr failure;
-  TLineSettings openedAt;
-  {
-    const std::lock_guard lock(reopening_->Lock);
-    opened = reopening_->Opened;
-    finished = reopening_->Finished;
-    failure = reopening_->Failure;
-    openedAt = reopening_->OpenedAt;
-  }
-  if (opened) {
+  const TReopening::TOutcome outcome = reopening_ ? reopening_->Outcome() : TReopening::TOutcome{};
+  if (outcome.OpenedAt) {
+    thread_.Stop();
     reopening_.reset();
-    lost_ = false;
+    line_ = TLine::Reading;
     // As after the set-up: nothing from before this read, such as what
     // waited on a device that was someone else's a moment ago.
     device_->Discard();
-    // Settings given while the attempt was under way go on the line now.
-    if (openedAt != settings_) {
-      const TLineSettings given = std::exchange(settings_, openedAt);
-      PutOnTheLine(given);
-      settings_ = given;
-    }
+    if (*outcome.OpenedAt != settings_) PutOnTheLine(settings_, *outcome.OpenedAt);
+    if (onItsOwn_) StartReadingOnItsOwn();
     return;
   }
-  // The attempts ended without a thread to run them: the next read tries
-  // again.
-  if (finished) StartReopening();
+  const std::exception_ptr noThread = std::exchange(noThread_, nullptr);
+  if (noThread) StartReopening();
 
-  if (!*lossSeen_) ThrowOleException(lossReport_ + ". " + lossNext_, lossSeen_);
+  if (loss_.Unseen()) loss_.Tell();
+  if (lostForGood_) return;
   const std::string port = "The receiver on port " + std::to_string(commPort_) + " is still away: ";
+  const std::exception_ptr failure = noThread ? noThread : outcome.Failure;
   if (!failure) ThrowOleException(port + deviceShown_ + " is still being opened");
   try {
     std::rethrow_exception(failure);
   } catch (const EDeviceFailure& e) {
-    ThrowOleException(port + DescribeOpenFailure(e));
+    ThrowOleException(port + OpenFailureText(e, PortDevice(), commPort_, device_->ExampleName()));
   } catch (const std::exception& e) {
     ThrowOleException(port + e.what());
   } catch (...) {
@@ -224,13 +125,28 @@ void TSerialControl::Recover() {
   }
 }
 
-std::int16_t TSerialControl::CommPort() const {
-  Observe("CommPort?");
-  return commPort_;
+void TSerialControl::StartReadingOnItsOwn() {
+  const TLineReading::TPlan plan{.SearchFirst = findSpeed_ && !speedFound_,
+                                 .WatchSpeed = findSpeed_};
+  reading_ = std::make_unique<TLineReading>(*device_, *clock_, buffer_, settings_, plan,
+                                            [this] { SpeedChanged(); });
+  try {
+    thread_.Start([reading = reading_.get()](std::stop_token stop) { reading->Run(stop); });
+  } catch (const std::system_error&) {
+    // No thread to read on: the reads take the line, at its speed.
+    reading_.reset();
+    return;
+  }
+  line_ = TLine::OnItsOwn;
+  if (plan.SearchFirst) SpeedChanged();
+}
+
+void TSerialControl::SpeedChanged() {
+  const std::lock_guard held(handlerLock_);
+  if (speedHandler_) speedHandler_();
 }
 
 void TSerialControl::SetCommPort(std::int16_t value) {
-  Observe("CommPort := " + std::to_string(value));
   RequireClosed("CommPort");
   if (value < 1 || value > kMaxPortNumber) {
     ThrowOleException("Invalid port number " + std::to_string(value) +
@@ -239,128 +155,89 @@ void TSerialControl::SetCommPort(std::int16_t value) {
   commPort_ = value;
 }
 
-std::int16_t TSerialControl::InBufferSize() const {
-  Observe("InBufferSize?");
-  return inBufferSize_;
-}
-
 void TSerialControl::SetInBufferSize(std::int16_t value) {
-  Observe("InBufferSize := " + std::to_string(value));
   RequireClosed("InBufferSize");
   if (value < 1) {
     ThrowOleException("Invalid property value " + std::to_string(value) +
                       ": InBufferSize must be at least 1");
   }
   inBufferSize_ = value;
+  buffer_.SetSize(static_cast<std::size_t>(value));
 }
 
 std::int16_t TSerialControl::InBufferCount() {
-  Observe("InBufferCount?");
   RequireOpen("InBufferCount");
-  TakeFromLine();
-  return static_cast<std::int16_t>(buffer_.size());
+  TakeNews();
+  if (line_ == TLine::Reading) TakeFromLine();
+  return static_cast<std::int16_t>(buffer_.Count());
 }
 
 void TSerialControl::SetInBufferCount(std::int16_t value) {
-  Observe("InBufferCount := " + std::to_string(value));
   RequireOpen("InBufferCount");
   if (value != 0) {
     ThrowOleException("Invalid property value " + std::to_string(value) +
                       ": InBufferCount can only be set to 0, which empties the receive buffer");
   }
-  buffer_.clear();
-  if (!lost_) device_->Discard();
-}
-
-std::int16_t TSerialControl::InputLen() const {
-  Observe("InputLen?");
-  return inputLen_;
-}
-
-void TSerialControl::SetInputLen(std::int16_t value) {
-  Observe("InputLen := " + std::to_string(value));
-  if (value < 0) {
-    ThrowOleException("Invalid property value " + std::to_string(value) +
-                      ": InputLen must be 0 (everything) or more");
-  }
-  inputLen_ = value;
-}
-
-std::int16_t TSerialControl::PortOpen() const {
-  Observe("PortOpen?");
-  return open_ ? VARIANT_TRUE : VARIANT_FALSE;
+  TakeNews();
+  buffer_.Clear();
+  if (line_ == TLine::Reading) device_->Discard();
 }
 
 void TSerialControl::SetPortOpen(std::int16_t value) {
-  Observe("PortOpen := " + std::to_string(value));
   const bool wanted = value != VARIANT_FALSE;
   if (wanted == open_) return;
   if (!wanted) {
-    EndReopening();
-    open_ = false;
-    lost_ = false;
-    lossSeen_.reset();
+    thread_.Stop();
+    reading_.reset();
+    reopening_.reset();
+    noThread_ = nullptr;
+    loss_.Forget();
     device_->Close();
-    buffer_.clear();
+    buffer_.Clear();
+    line_ = TLine::Closed;
+    open_ = false;
     return;
   }
-  const std::optional<std::string> named = NamedDevice(commPort_);
-  deviceNamed_ = named.has_value();
-  deviceName_ = named ? *named : device_->PortName(commPort_);
-  deviceShown_ = device_->NameForUser(deviceName_);
+  const TPortDevice device = PortDevice();
+  deviceShown_ = device_->NameForUser(device.Name);
   portLabel_ = "port " + std::to_string(commPort_) + " (" + deviceShown_ + ")";
-  buffer_.clear();
+  buffer_.Clear();
   try {
-    device_->Open(deviceName_, settings_);
+    device_->Open(device.Name, settings_);
   } catch (const EDeviceFailure& e) {
     ThrowOleException("Cannot open port " + std::to_string(commPort_) + ": " +
-                      DescribeOpenFailure(e));
+                      OpenFailureText(e, device, commPort_, device_->ExampleName()));
   }
-  buffer_.reserve(static_cast<std::size_t>(inBufferSize_));
-  lost_ = false;
-  lossSeen_.reset();
+  loss_.Forget();
+  lostForGood_ = false;
+  speedFound_ = false;
   open_ = true;
-}
-
-std::int16_t TSerialControl::RThreshold() const {
-  Observe("RThreshold?");
-  return rThreshold_;
-}
-
-void TSerialControl::SetRThreshold(std::int16_t value) {
-  Observe("RThreshold := " + std::to_string(value));
-  if (value < 0) {
-    ThrowOleException("Invalid property value " + std::to_string(value) +
-                      ": RThreshold must be 0 or more");
-  }
-  rThreshold_ = value;
+  line_ = TLine::Reading;
+  if (onItsOwn_) StartReadingOnItsOwn();
 }
 
 std::string TSerialControl::Settings() const {
-  Observe("Settings?");
-  return settings_.Text;
+  return line_ == TLine::OnItsOwn ? reading_->Outcome().OnTheLine.Text : settings_.Text;
 }
 
 void TSerialControl::SetSettings(const std::string& value) {
-  Observe("Settings := " + value);
   const TLineSettings parsed = ParseSettings(value);
-  const std::string unframed = device_->CannotFrame(parsed);
-  if (!unframed.empty()) ThrowOleException("Invalid Settings \"" + value + "\": " + unframed);
-  // An open port takes new settings at once, as the receiver may need them;
-  // a receiver that is away gets them when it is opened again.
-  if (reopening_) {
-    const std::lock_guard lock(reopening_->Lock);
-    reopening_->Settings = parsed;
-  }
-  if (open_ && !lost_) PutOnTheLine(parsed);
+  // Settings given win over finding the line's speed.
+  const bool onItsOwn = line_ == TLine::OnItsOwn;
+  if (onItsOwn) EndReadingOnItsOwn();
+  findSpeed_ = false;
+  if (line_ == TLine::Reading) PutOnTheLine(parsed, settings_);
+  // A receiver that is away gets them when it is opened again.
+  if (reopening_) reopening_->SetSettings(parsed);
   settings_ = parsed;
+  if (onItsOwn && line_ == TLine::Reading) StartReadingOnItsOwn();
 }
 
-// Puts `settings` on the open line, where settings_ are now; a refusal leaves
-// those.
-void TSerialControl::PutOnTheLine(const TLineSettings& settings) {
+// Puts `settings` on the open line, where `previous` are now; a refusal
+// leaves those.
+void TSerialControl::PutOnTheLine(const TLineSettings& settings, const TLineSettings& previous) {
   try {
-    device_->Apply(settings, settings_);
+    device_->Apply(settings, previous);
   } catch (const EDeviceFailure& e) {
     ThrowOleException("Cannot use the settings " + settings.Text + " on " + portLabel_ + ": " +
                       e.what());
@@ -368,39 +245,46 @@ void TSerialControl::PutOnTheLine(const TLineSettings& settings) {
 }
 
 std::string TSerialControl::ReceivedData() {
-  Observe("ReceivedData?");
   RequireOpen("ReceivedData");
-  if (lossSeen_ && *lossSeen_ && !lost_) lossSeen_.reset();
-  TakeFromLine();
-  // What arrived before the receiver went away is handed over first.
-  if (lost_ && buffer_.empty()) {
+  TakeNews();
+  if (line_ == TLine::Reading) TakeFromLine();
+  // What was kept before the receiver went away is handed over first.
+  if (line_ == TLine::Away && buffer_.Count() == 0) {
     Recover();
-    TakeFromLine();
+    if (line_ == TLine::Reading) TakeFromLine();
   }
   // It came back before the report of its loss reached the user (a report
   // was open then): the loss is told now, and what came since waits.
-  if (lossSeen_ && !*lossSeen_ && !lost_) {
-    ThrowOleException(lossReport_ + ". It has been opened again", lossSeen_);
-  }
-
-  const std::size_t count = inputLen_ == 0
-                                ? buffer_.size()
-                                : std::min(static_cast<std::size_t>(inputLen_), buffer_.size());
-  std::string data = buffer_.substr(0, count);
-  buffer_.erase(0, count);
-  return data;
+  if (loss_.Unseen() && line_ != TLine::Away) loss_.TellBack();
+  return buffer_.TakeAll();
 }
 
-std::string TSerialControl::Device() const {
-  return NamedDevice(commPort_).value_or(device_->PortName(commPort_));
+void TSerialControl::ReadOnItsOwn(bool findSpeed) {
+  onItsOwn_ = true;
+  findSpeed_ = findSpeed;
+  TakeNews();
+  if (line_ == TLine::Reading) StartReadingOnItsOwn();
+}
+
+std::optional<std::int32_t> TSerialControl::LineSpeed() {
+  TakeNews();
+  if (line_ != TLine::OnItsOwn) return settings_.Baud;
+  const TLineReading::TOutcome outcome = reading_->Outcome();
+  if (outcome.Searching) return std::nullopt;
+  return outcome.OnTheLine.Baud;
+}
+
+void TSerialControl::OnLineSpeed(std::function<void()> handler) {
+  const std::lock_guard held(handlerLock_);
+  speedHandler_ = std::move(handler);
+}
+
+void TSerialControl::NameDevice(const std::string& device, const std::string& namedBy) {
+  named_ = TPortDevice{device, namedBy};
 }
 
 bool TSerialControl::Reopening() const {
-  if (!reopening_) return false;
-  const std::lock_guard lock(reopening_->Lock);
-  return !reopening_->Opened && !reopening_->Failure;
-}
-
-void TSerialControl::SetAccessObserver(TAccessObserver observer) {
-  observer_ = std::move(observer);
+  if (line_ != TLine::Away || !reopening_) return false;
+  const TReopening::TOutcome outcome = reopening_->Outcome();
+  return !outcome.OpenedAt && !outcome.Failure;
 }

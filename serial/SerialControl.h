@@ -1,34 +1,27 @@
 #pragma once
 
 // The serial communications control: owns one serial port through this
-// platform's device and buffers what arrives on it until ReceivedData is read.
+// platform's device and keeps what arrives on it until ReceivedData is read.
 // Standard C++ only; what touches the system is the device's (SerialDevice.h).
-//
-// - The control asks the device for what its line holds when it is read
-//   (ReceivedData, InBufferCount). Until then the system keeps what arrives.
-//   What does not fit in InBufferSize characters is dropped, as a hardware
-//   overrun would drop it.
-// - CommPort and InBufferSize cannot change while the port is open; Settings
-//   apply to an open port at once. A refused value changes nothing.
-// - ReceivedData hands over what is buffered (at most InputLen characters
-//   when that is not 0) as the bytes that came, none when nothing came.
-// - Only the line itself says the device went away (the device's Read).
-//   Then reads first hand over what came before, then report the loss until
-//   the user has seen that report. Meanwhile attempts to open the receiver
-//   again go on, a quarter of a second apart, on a thread of their own, so
-//   that no read waits for a device that is slow to open; each later read
-//   says why the last one failed, or reads the receiver again once one has
-//   opened it, emptied of what waited on it, as after the set-up.
-//   PortOpen stays true meanwhile.
-// - Every failure throws EOleException with a message for the user.
+// Every failure throws EOleException with a message for the user.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
+#include "Clock.h"
+#include "LineReading.h"
 #include "LineSettings.h"
+#include "LineThread.h"
+#include "LossReport.h"
 #include "OleException.h"
+#include "PortNames.h"
+#include "ReceiveBuffer.h"
+#include "Reopening.h"
 #include "SerialDevice.h"
 
 // 16-bit automation boolean: 0 is false, -1 is true. <windows.h> defines both
@@ -40,86 +33,109 @@ inline constexpr std::int16_t VARIANT_FALSE = 0;
 
 class TSerialControl {
  public:
-  explicit TSerialControl(std::unique_ptr<TSerialDevice> device);
+  explicit TSerialControl(std::unique_ptr<TSerialDevice> device,
+                          std::shared_ptr<TClock> clock = SystemClock());
   ~TSerialControl();
   TSerialControl(const TSerialControl&) = delete;
   TSerialControl& operator=(const TSerialControl&) = delete;
 
-  std::int16_t CommPort() const;
+  // CommPort and InBufferSize cannot change while the port is open; Settings
+  // go on an open line at once. A refused value changes nothing.
+  [[nodiscard]] std::int16_t CommPort() const { return commPort_; }
   void SetCommPort(std::int16_t value);
-  std::int16_t InBufferSize() const;
+  [[nodiscard]] std::int16_t InBufferSize() const { return inBufferSize_; }
   void SetInBufferSize(std::int16_t value);
   std::int16_t InBufferCount();
   void SetInBufferCount(std::int16_t value);
-  std::int16_t InputLen() const;
-  void SetInputLen(std::int16_t value);
-  std::int16_t PortOpen() const;
+  [[nodiscard]] std::int16_t InputLen() const { return inputLen_; }
+  void SetInputLen(std::int16_t value) { inputLen_ = value; }
+  [[nodiscard]] std::int16_t PortOpen() const { return open_ ? VARIANT_TRUE : VARIANT_FALSE; }
   void SetPortOpen(std::int16_t value);
-  std::int16_t RThreshold() const;
-  void SetRThreshold(std::int16_t value);
-  std::string Settings() const;
+  [[nodiscard]] std::int16_t RThreshold() const { return rThreshold_; }
+  void SetRThreshold(std::int16_t value) { rThreshold_ = value; }
+  // The settings on the line, also while the control's thread tries speeds.
+  [[nodiscard]] std::string Settings() const;
   void SetSettings(const std::string& value);
+
+  // Everything that came since the last read, as the bytes that came. When
+  // the line went away, what was kept before comes first, then the loss is
+  // told until the user has seen it; meanwhile the receiver is looked for on
+  // the control's own thread, and read again once it is back.
   std::string ReceivedData();
 
-  // The device the current CommPort stands for (PortNames.h), as the bytes
-  // the user gave.
-  std::string Device() const;
+  // From now on the control reads its line on its own thread, a few times a
+  // second, into its buffer; with `findSpeed` it first finds the line's
+  // speed, the one at which a whole checksummed sentence arrives, and again
+  // when only noise comes for a few seconds.
+  void ReadOnItsOwn(bool findSpeed);
+  [[nodiscard]] bool FindSpeed() const { return findSpeed_; }
+  // The line's speed; nothing while it is being searched for.
+  std::optional<std::int32_t> LineSpeed();
+  // Runs when a search for the line's speed starts or ends, on whichever
+  // thread that happens; null for nothing. Once this returns, an earlier
+  // handler no longer runs.
+  void OnLineSpeed(std::function<void()> handler);
+
+  // Names the device for the port in place of its variable's; `namedBy`
+  // says who named it ("--port").
+  void NameDevice(const std::string& device, const std::string& namedBy);
+  // The device the current CommPort stands for, as the bytes the user gave.
+  [[nodiscard]] std::string Device() const { return PortDevice().Name; }
 
   // Whether the receiver is away and no attempt to open it again has ended
   // since it went: the next read cannot tell yet why it is still away.
-  bool Reopening() const;
+  [[nodiscard]] bool Reopening() const;
 
   // The platform's device, for tests that reach into it.
   TSerialDevice& SerialDevice() { return *device_; }
 
-  // Sees every property access before it runs, as "CommPort := 4" or
-  // "PortOpen?"; it may throw to make that access fail. For tests of callers.
-  using TAccessObserver = std::function<void(const std::string& access)>;
-  void SetAccessObserver(TAccessObserver observer);
-
- public:
-  // The attempts to open a lost receiver again (SerialControl.cpp).
-  struct TReopening;
-
  private:
-  void Observe(const std::string& access) const;
+  // Who has the line: no one (closed), the control's reads, the control's
+  // thread reading on its own, or no one since it went away.
+  enum class TLine { Closed, Reading, OnItsOwn, Away };
+
+  [[nodiscard]] TPortDevice PortDevice() const;
   void RequireOpen(const char* what) const;
   void RequireClosed(const char* property) const;
-  std::string DescribeOpenFailure(const EDeviceFailure& failure) const;
+  void TakeNews();
   void TakeFromLine();
-  void PutOnTheLine(const TLineSettings& settings);
-  void Lose(const std::string& reason);
+  void PutOnTheLine(const TLineSettings& settings, const TLineSettings& previous);
+  void Lose(const std::string& why);
   void StartReopening();
-  void EndReopening();
   void Recover();
+  void StartReadingOnItsOwn();
+  void EndReadingOnItsOwn();
+  void SpeedChanged();
 
-  // Shared with an attempt to open the receiver again, which may outlive
-  // the control.
-  std::shared_ptr<TSerialDevice> device_;
+  std::unique_ptr<TSerialDevice> device_;
+  std::shared_ptr<TClock> clock_;
   std::int16_t commPort_ = 1;
   std::int16_t inBufferSize_ = 1024;
   std::int16_t inputLen_ = 0;
   std::int16_t rThreshold_ = 0;
   TLineSettings settings_;
+  std::optional<TPortDevice> named_;
   // The program's view: true from PortOpen := true until PortOpen := false,
-  // also while the device is away.
+  // also while the receiver is away.
   bool open_ = false;
-  // The device opened, as the user named it and as they read its name,
-  // whether its variable named it, and the port with it as the texts name
-  // them ("port 4 (/dev/ttyUSB0)").
-  std::string deviceName_;
-  std::string deviceShown_;
-  bool deviceNamed_ = false;
+  TLine line_ = TLine::Closed;
+  // The port and its device as the texts name them ("port 4
+  // (/dev/ttyUSB0)"), and the device as the user reads its name.
   std::string portLabel_;
-  std::string buffer_;
-  // The device went away while open.
-  bool lost_ = false;
-  // The last loss as the report tells it ("Lost the receiver on ...: why"),
-  // what becomes of the receiver, and whether the user has seen the report;
-  // null when no loss is left to tell.
-  std::string lossReport_;
-  std::string lossNext_;
-  std::shared_ptr<bool> lossSeen_;
-  std::shared_ptr<TReopening> reopening_;
-  TAccessObserver observer_;
+  std::string deviceShown_;
+  TReceiveBuffer buffer_;
+  TLossReport loss_;
+  // The receiver will not come back by itself: the loss said what to do.
+  bool lostForGood_ = false;
+  std::unique_ptr<TReopening> reopening_;
+  // The control's thread could not be had for the attempts.
+  std::exception_ptr noThread_;
+  bool onItsOwn_ = false;
+  bool findSpeed_ = false;
+  bool speedFound_ = false;
+  std::unique_ptr<TLineReading> reading_;
+  std::mutex handlerLock_;
+  std::function<void()> speedHandler_;
+  // Last, so that it ends first: its jobs use the members above.
+  TLineThread thread_;
 };

@@ -5,7 +5,6 @@
 // read says when the line went away. One implementation per platform
 // (linux/: the terminal interface, windows/: the communications API).
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -21,7 +20,7 @@ class EDeviceFailure : public std::runtime_error {
 };
 
 // Nothing is there by the device's name. The control words it, since it
-// knows where the name came from; what() is the name as the user reads it.
+// knows who named it; what() is the name as the user reads it.
 class EDeviceMissing : public EDeviceFailure {
  public:
   using EDeviceFailure::EDeviceFailure;
@@ -37,10 +36,6 @@ class TSerialDevice {
   [[nodiscard]] virtual std::string PortName(std::int16_t port) const = 0;
   [[nodiscard]] virtual std::string ExampleName() const = 0;
 
-  // Why this system's serial ports cannot frame `settings`; empty when they
-  // can. Asked when the settings are given, before any device is open.
-  [[nodiscard]] virtual std::string CannotFrame(const TLineSettings& settings) const = 0;
-
   // `device` (the name as the user gave it, bytes) as text for the user.
   [[nodiscard]] virtual std::string NameForUser(const std::string& device) const = 0;
 
@@ -50,22 +45,26 @@ class TSerialDevice {
   // saying why for anything else; nothing stays open then.
   virtual void Open(const std::string& device, const TLineSettings& settings) = 0;
 
-  // After a loss: opens the receiver again behind the same name at
-  // `settings`, once it is shown to be the same receiver. Throws as Open
-  // does, also when what is there now is not the receiver. It may take long
-  // (a system that waits for the far end), so the control runs it on a
-  // thread of its own, and asks nothing else of the device meanwhile.
+  // After a loss: opens the receiver again at `settings`, once it is shown
+  // to be the same receiver. Throws as Open does, also when what is there
+  // now is not the receiver. It may take long (a system that waits for the
+  // far end), so the control runs it on a thread of its own, and asks
+  // nothing else of the device meanwhile but CancelOpen.
   virtual void Reopen(const TLineSettings& settings) = 0;
+
+  // Makes a Reopen that waits return now, from another thread; a Reopen
+  // that does not wait is not disturbed.
+  virtual void CancelOpen() = 0;
 
   // Puts `settings` on the open line. When the device refuses them it puts
   // `previous` back and throws EDeviceFailure saying why.
   virtual void Apply(const TLineSettings& settings, const TLineSettings& previous) = 0;
 
-  // Takes everything the line holds now, without waiting: the first `room`
-  // bytes are appended to `into`, the rest is dropped, as an overrun drops
-  // it. Returns why the line went away when this read found it gone (after
-  // what it still held); nothing while it works, an empty line included.
-  virtual std::optional<std::string> Read(std::string& into, std::size_t room) = 0;
+  // Appends everything the line holds now to `into`, without waiting.
+  // Returns why the line went away when this read found it gone; nothing
+  // while it works, an empty line included. A hang-up throws away what the
+  // system had not handed over yet.
+  virtual std::optional<std::string> Read(std::string& into) = 0;
 
   // Drops what waits on the line.
   virtual void Discard() = 0;

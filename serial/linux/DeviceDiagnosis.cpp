@@ -105,6 +105,6 @@ std::string DescribeOtherDevice(const std::string& device, const TDeviceIdentity
                                 const TDeviceIdentity& receiver) {
   return device + " is now another device (" + now.Text() + ") than the receiver (" +
          receiver.Text() +
-         "), and is not opened. Plug the receiver back in, or name it by its link under "
-         "/dev/serial/by-id, which follows it to whatever name it gets";
+         "), and is not opened. Plug the receiver back in: it is read again under whatever name "
+         "the system gives it";
 }

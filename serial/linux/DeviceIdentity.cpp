@@ -3,6 +3,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -33,11 +34,7 @@ std::string Attribute(const fs::path& entry, const char* name) {
 
 bool TDeviceIdentity::SameAdapter(const TDeviceIdentity& other) const {
   if (Kind != TKind::Usb || other.Kind != TKind::Usb) return false;
-  if (Vendor != other.Vendor || Product != other.Product) return false;
-  // Two adapters of one make tell apart by serial number; without one, by
-  // the port they are plugged into.
-  if (!Serial.empty() || !other.Serial.empty()) return Serial == other.Serial;
-  return UsbPort == other.UsbPort;
+  return Vendor == other.Vendor && Product == other.Product && Serial == other.Serial;
 }
 
 std::string TDeviceIdentity::Text() const {
@@ -55,33 +52,56 @@ std::string TDeviceIdentity::Text() const {
 
 TDeviceIdentity ReadDeviceIdentity(dev_t device, const std::string& sysfsRoot) {
   TDeviceIdentity identity;
-  if (major(device) - kPtySlaveMajorFirst < kPtySlaveMajorCount) {
-    identity.Kind = TDeviceIdentity::TKind::PseudoTerminal;
-    return identity;
-  }
   std::error_code error;
   const fs::path root = fs::canonical(sysfsRoot, error);
-  if (error) return identity;
-  const fs::path entry = fs::canonical(
-      root / "dev" / "char" / (std::to_string(major(device)) + ":" + std::to_string(minor(device))),
-      error);
+  const fs::path entry =
+      error
+          ? fs::path()
+          : fs::canonical(root / "dev" / "char" /
+                              (std::to_string(major(device)) + ":" + std::to_string(minor(device))),
+                          error);
   const std::string inside = root.native() + "/";
-  if (error || !entry.native().starts_with(inside)) return identity;
-
-  // Up from the tty to the USB device it hangs off: a ttyUSB or ttyACM sits
-  // below the adapter's interface, which sits below the adapter.
-  for (fs::path dir = entry; dir.native().size() > root.native().size(); dir = dir.parent_path()) {
-    const std::string vendor = Attribute(dir, "idVendor");
-    const std::string product = Attribute(dir, "idProduct");
-    if (vendor.empty() || product.empty()) continue;
-    identity.Kind = TDeviceIdentity::TKind::Usb;
-    identity.Vendor = vendor;
-    identity.Product = product;
-    identity.Serial = Attribute(dir, "serial");
-    identity.UsbPort = dir.filename().native();
-    break;
+  if (!error && entry.native().starts_with(inside)) {
+    // Up from the tty to the USB device it hangs off: a ttyUSB or ttyACM
+    // sits below the adapter's interface, which sits below the adapter.
+    for (fs::path dir = entry; dir.native().size() > root.native().size();
+         dir = dir.parent_path()) {
+      const std::string vendor = Attribute(dir, "idVendor");
+      const std::string product = Attribute(dir, "idProduct");
+      if (vendor.empty() || product.empty()) continue;
+      identity.Kind = TDeviceIdentity::TKind::Usb;
+      identity.Vendor = vendor;
+      identity.Product = product;
+      identity.Serial = Attribute(dir, "serial");
+      identity.UsbPort = dir.filename().native();
+      return identity;
+    }
+  }
+  if (major(device) - kPtySlaveMajorFirst < kPtySlaveMajorCount) {
+    identity.Kind = TDeviceIdentity::TKind::PseudoTerminal;
   }
   return identity;
+}
+
+std::optional<TFoundDevice> FindAdapter(const TDeviceIdentity& adapter,
+                                        const std::string& sysfsRoot) {
+  if (adapter.Kind != TDeviceIdentity::TKind::Usb) return std::nullopt;
+  std::error_code error;
+  for (const fs::directory_entry& tty :
+       fs::directory_iterator(fs::path(sysfsRoot) / "class" / "tty", error)) {
+    // Only ttys with hardware behind them: not the consoles and the like.
+    if (!fs::exists(tty.path() / "device", error)) continue;
+    // "188:0": the device's major and minor number.
+    const std::string number = Attribute(tty.path(), "dev");
+    unsigned deviceMajor = 0;
+    unsigned deviceMinor = 0;
+    if (std::sscanf(number.c_str(), "%u:%u", &deviceMajor, &deviceMinor) != 2) continue;
+    const dev_t device = makedev(deviceMajor, deviceMinor);
+    if (ReadDeviceIdentity(device, sysfsRoot).SameAdapter(adapter)) {
+      return TFoundDevice{tty.path().filename().native(), device};
+    }
+  }
+  return std::nullopt;
 }
 
 bool TNameLink::operator==(const TNameLink& other) const {

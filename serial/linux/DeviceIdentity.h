@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 struct TDeviceIdentity {
@@ -15,15 +16,17 @@ struct TDeviceIdentity {
     Usb,             // a USB serial adapter
   };
   TKind Kind = TKind::Unknown;
-  // A USB adapter: its vendor and product, and its serial number or, for an
-  // adapter without one, the USB port it is plugged into ("1-1.2").
+  // A USB adapter: its vendor, product and serial number (many have none),
+  // and the USB port it is plugged into ("1-1.2"), for the texts.
   std::string Vendor;
   std::string Product;
   std::string Serial;
   std::string UsbPort;
 
-  // Whether `other` is the same USB adapter. Only a USB adapter can be
-  // shown to be the same; for the other kinds this says nothing.
+  // Whether `other` is the same USB adapter: the same vendor and product,
+  // and the same serial number where they have one. Two adapters of one
+  // make without serial numbers cannot be told apart. Only a USB adapter
+  // can be shown to be the same; for the other kinds this says nothing.
   bool SameAdapter(const TDeviceIdentity& other) const;
 
   // For the user: "USB 067b:2303, serial 0001", "USB 067b:2303 on USB port
@@ -36,6 +39,16 @@ struct TDeviceIdentity {
 // device's entry in dev/char and, up from it, the USB device with idVendor
 // and idProduct.
 TDeviceIdentity ReadDeviceIdentity(dev_t device, const std::string& sysfsRoot = "/sys");
+
+// The name (such as "ttyUSB1") and number of the terminal device that is the
+// adapter `adapter` now, among those sysfs under `sysfsRoot` lists; nothing
+// when it is not plugged in.
+struct TFoundDevice {
+  std::string Name;
+  dev_t Device = 0;
+};
+std::optional<TFoundDevice> FindAdapter(const TDeviceIdentity& adapter,
+                                        const std::string& sysfsRoot = "/sys");
 
 // The name the user gave, when it is a symbolic link: the link itself, not
 // what it points at. A link that is replaced, even by one to the same

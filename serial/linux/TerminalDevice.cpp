@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "DeviceDiagnosis.h"
 #include "DevicePath.h"
@@ -92,6 +92,8 @@ constexpr tcflag_t kFraming = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCT
 // said yes but left some of them off (tcsetattr succeeds when any change
 // took).
 std::optional<int> Configure(int line, const TLineSettings& settings) {
+  // The terminal interface has no way to ask for 1.5 stop bits.
+  if (settings.StopBits == TLineSettings::TStopBits::OneAndHalf) return EINVAL;
   termios tio{};
   if (::tcgetattr(line, &tio) != 0) return errno;
   ::cfmakeraw(&tio);
@@ -127,6 +129,9 @@ bool HungUp(int line) {
 
 }  // namespace
 
+TTerminalDevice::TTerminalDevice(std::string sysfsRoot, std::string devRoot)
+    : sysfsRoot_(std::move(sysfsRoot)), devRoot_(std::move(devRoot)) {}
+
 TTerminalDevice::~TTerminalDevice() { Close(); }
 
 std::string TTerminalDevice::PortName(std::int16_t port) const {
@@ -134,15 +139,6 @@ std::string TTerminalDevice::PortName(std::int16_t port) const {
 }
 
 std::string TTerminalDevice::ExampleName() const { return "/dev/ttyUSB0"; }
-
-std::string TTerminalDevice::CannotFrame(const TLineSettings& settings) const {
-  // The terminal interface has no way to ask for 1.5 stop bits; saying so
-  // where the value is given beats a refusal at a later open.
-  if (settings.StopBits == TLineSettings::TStopBits::OneAndHalf) {
-    return "serial ports on this system support only 1 or 2 stop bits";
-  }
-  return {};
-}
 
 std::string TTerminalDevice::NameForUser(const std::string& device) const {
   return NameAsText(device);
@@ -196,8 +192,7 @@ void TTerminalDevice::OpenAt(const TLineSettings& settings, dev_t expected) {
   }
   line_ = line;
   found_ = found;
-  identity_ = ReadDeviceIdentity(st.st_rdev);
-  link_ = ReadNameLink(location_);
+  identity_ = ReadDeviceIdentity(st.st_rdev, sysfsRoot_);
 }
 
 void TTerminalDevice::Open(const std::string& device, const TLineSettings& settings) {
@@ -205,6 +200,7 @@ void TTerminalDevice::Open(const std::string& device, const TLineSettings& setti
   name_ = device;
   shown_ = NameAsText(device);
   location_ = SystemLocation(device);
+  link_ = ReadNameLink(location_);
   OpenAt(settings, 0);
 }
 
@@ -214,37 +210,46 @@ bool TTerminalDevice::ClosedPseudoTerminal() const {
   return identity_.Kind == TDeviceIdentity::TKind::PseudoTerminal && !link_.IsLink;
 }
 
-// Why what is behind the name now is not the receiver and must not be
-// opened; empty when it may be. `now` is the device behind the name, or null
-// when nothing is there.
-std::string TTerminalDevice::NotTheReceiver(const struct stat* now) const {
-  switch (identity_.Kind) {
-    case TDeviceIdentity::TKind::PseudoTerminal:
-      // A link the user points anew, even at a pseudo-terminal that got the
-      // same number, is the receiver coming back.
-      if (!link_.IsLink) return DescribeClosedPseudoTerminal(shown_);
-      if (ReadNameLink(location_) == link_) return DescribeStaleLink(shown_, link_.Target);
-      return {};
-    case TDeviceIdentity::TKind::Usb:
-      if (now != nullptr) {
-        const TDeviceIdentity there = ReadDeviceIdentity(S_ISCHR(now->st_mode) ? now->st_rdev : 0);
-        if (!there.SameAdapter(identity_)) return DescribeOtherDevice(shown_, there, identity_);
-      }
-      return {};
-    case TDeviceIdentity::TKind::Unknown:
-      break;
-  }
-  return {};  // nothing to tell it by: it comes back by its name
-}
-
 void TTerminalDevice::Reopen(const TLineSettings& settings) {
   Close();
   struct stat now {};
-  const bool there = ::stat(location_.c_str(), &now) == 0;
-  const std::string refusal = NotTheReceiver(there ? &now : nullptr);
-  if (!refusal.empty()) throw EDeviceFailure(refusal);
-  OpenAt(settings, there && S_ISCHR(now.st_mode) ? now.st_rdev : 0);
+  const bool there = ::stat(location_.c_str(), &now) == 0 && S_ISCHR(now.st_mode);
+  const dev_t device = there ? now.st_rdev : 0;
+  // A link the user named is followed wherever it points; one to a
+  // pseudo-terminal must have been pointed anew, even at one that got the
+  // same number.
+  if (link_.IsLink) {
+    if (identity_.Kind == TDeviceIdentity::TKind::PseudoTerminal &&
+        ReadNameLink(location_) == link_) {
+      throw EDeviceFailure(DescribeStaleLink(shown_, link_.Target));
+    }
+    OpenAt(settings, device);
+    return;
+  }
+  switch (identity_.Kind) {
+    case TDeviceIdentity::TKind::PseudoTerminal:
+      throw EDeviceFailure(DescribeClosedPseudoTerminal(shown_));
+    case TDeviceIdentity::TKind::Usb: {
+      const TDeviceIdentity atName = ReadDeviceIdentity(device, sysfsRoot_);
+      if (there && atName.SameAdapter(identity_)) break;
+      // Plugged back in while the program still held its old name, or into
+      // another socket: the system gave it another.
+      if (const std::optional<TFoundDevice> found = FindAdapter(identity_, sysfsRoot_)) {
+        location_ = devRoot_ + "/" + found->Name;
+        OpenAt(settings, found->Device);
+        return;
+      }
+      if (there) throw EDeviceFailure(DescribeOtherDevice(shown_, atName, identity_));
+      throw EDeviceMissing(shown_);
+    }
+    case TDeviceIdentity::TKind::Unknown:
+      break;  // nothing to tell it by: it comes back by its name
+  }
+  OpenAt(settings, device);
 }
+
+// Opening a terminal with O_NONBLOCK never waits for its far end.
+void TTerminalDevice::CancelOpen() {}
 
 void TTerminalDevice::Apply(const TLineSettings& settings, const TLineSettings& previous) {
   if (line_ < 0) return;  // it gets them when it is opened again
@@ -254,25 +259,22 @@ void TTerminalDevice::Apply(const TLineSettings& settings, const TLineSettings& 
   throw EDeviceFailure(DescribeRefusal(*refused));
 }
 
-std::optional<std::string> TTerminalDevice::Read(std::string& into, std::size_t room) {
+std::optional<std::string> TTerminalDevice::Read(std::string& into) {
   if (line_ < 0) return std::nullopt;
   std::array<char, 4096> chunk;
   for (std::size_t taken = 0; taken < kMostPerRead;) {
     const ssize_t got = ::read(line_, chunk.data(), chunk.size());
     if (got > 0) {
-      const auto size = static_cast<std::size_t>(got);
-      const std::size_t kept = std::min(size, room);
-      into.append(chunk.data(), kept);
-      room -= kept;
-      taken += size;
+      into.append(chunk.data(), static_cast<std::size_t>(got));
+      taken += static_cast<std::size_t>(got);
       continue;
     }
     // The line itself, at this read, says whether it went away: an end of
     // file or an error with a hang-up, or an error of this read. Never an
-    // empty line, nor an errno some earlier call left.
+    // empty line (VMIN and VTIME 0: it reads 0), nor an errno some earlier
+    // call left.
     const int error = got < 0 ? errno : 0;
     if (error == EINTR) continue;
-    if (error == EAGAIN || error == EWOULDBLOCK) break;
     const bool hungUp = HungUp(line_);
     if (error == 0 && !hungUp) break;
     return DescribeLoss(hungUp, error);

@@ -16,19 +16,21 @@
 
 class TTerminalDevice final : public TSerialDevice {
  public:
-  TTerminalDevice() = default;
+  // `sysfsRoot` and `devRoot` are where the system lists its devices and
+  // keeps their nodes; a test gives trees of its own.
+  explicit TTerminalDevice(std::string sysfsRoot = "/sys", std::string devRoot = "/dev");
   ~TTerminalDevice() override;
   TTerminalDevice(const TTerminalDevice&) = delete;
   TTerminalDevice& operator=(const TTerminalDevice&) = delete;
 
   [[nodiscard]] std::string PortName(std::int16_t port) const override;
   [[nodiscard]] std::string ExampleName() const override;
-  [[nodiscard]] std::string CannotFrame(const TLineSettings& settings) const override;
   [[nodiscard]] std::string NameForUser(const std::string& device) const override;
   void Open(const std::string& device, const TLineSettings& settings) override;
   void Reopen(const TLineSettings& settings) override;
+  void CancelOpen() override;
   void Apply(const TLineSettings& settings, const TLineSettings& previous) override;
-  std::optional<std::string> Read(std::string& into, std::size_t room) override;
+  std::optional<std::string> Read(std::string& into) override;
   void Discard() override;
   void Close() override;
   [[nodiscard]] std::string NotReopened() const override;
@@ -40,11 +42,15 @@ class TTerminalDevice final : public TSerialDevice {
   std::string NotTheReceiver(const struct stat* now) const;
   bool ClosedPseudoTerminal() const;
 
+  std::string sysfsRoot_;
+  std::string devRoot_;
+
   int line_ = -1;
   // The terminal's settings as they were found, put back when it is closed.
   termios found_{};
   // The device as the user named it (the bytes they gave), that name as
-  // they read it, and where the system finds it; kept for opening it again.
+  // they read it, and where the system finds it now; kept for opening it
+  // again.
   std::string name_;
   std::string shown_;
   std::string location_;

@@ -17,15 +17,17 @@ std::wstring WideText(unsigned codePage, std::string_view bytes) {
 
 std::wstring OwnText(std::string_view utf8) { return WideText(CP_UTF8, utf8); }
 
-std::string Utf8Text(std::wstring_view wide) {
+std::string NarrowText(unsigned codePage, std::wstring_view wide) {
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
   const int length =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+      ::WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+  ::WideCharToMultiByte(codePage, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
   return text;
 }
+
+std::string Utf8Text(std::wstring_view wide) { return NarrowText(CP_UTF8, wide); }
 
 std::string SystemErrorText(unsigned long error) {
   wchar_t* buffer = nullptr;

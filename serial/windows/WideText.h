@@ -13,6 +13,9 @@ std::wstring WideText(unsigned codePage, std::string_view bytes);
 // The program's own text (UTF-8) as the window shows it.
 std::wstring OwnText(std::string_view utf8);
 
+// UTF-16 as bytes in a code page.
+std::string NarrowText(unsigned codePage, std::wstring_view wide);
+
 // UTF-16 back to the program's UTF-8.
 std::string Utf8Text(std::wstring_view wide);
 

@@ -11,9 +11,9 @@
 namespace {
 
 // What the driver is asked to queue between polls. The control's own
-// buffer (InBufferSize) decides what is kept; this only has to outlast a
-// tick at the line's rate.
-constexpr DWORD kDriverQueue = 1024;
+// buffer (InBufferSize) decides what is kept; this only has to outlast two
+// ticks at the fastest line, 115200 baud.
+constexpr DWORD kDriverQueue = 32 * 1024;
 
 HANDLE Handle(void* handle) { return static_cast<HANDLE>(handle); }
 
@@ -103,18 +103,6 @@ std::string TWin32SerialDevice::PortName(std::int16_t port) const {
 
 std::string TWin32SerialDevice::ExampleName() const { return "COM7"; }
 
-std::string TWin32SerialDevice::CannotFrame(const TLineSettings& settings) const {
-  // A UART's one "more than one stop bit" setting is 1.5 bits around 5-bit
-  // characters and 2 bits around longer ones.
-  if (settings.DataBits == 5 && settings.StopBits == TLineSettings::TStopBits::Two) {
-    return "serial ports on this system frame 5 data bits with 1 or 1.5 stop bits only";
-  }
-  if (settings.DataBits != 5 && settings.StopBits == TLineSettings::TStopBits::OneAndHalf) {
-    return "serial ports on this system frame 1.5 stop bits only with 5 data bits";
-  }
-  return {};
-}
-
 std::string TWin32SerialDevice::NameForUser(const std::string& device) const {
   return Utf8Text(WideText(CP_ACP, device));
 }
@@ -172,9 +160,34 @@ void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& se
 }
 
 void TWin32SerialDevice::Reopen(const TLineSettings& settings) {
+  // CancelOpen cancels the open this thread is in, when it waits (a
+  // Bluetooth port's far end that does not answer).
+  HANDLE self = nullptr;
+  ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &self, 0,
+                    FALSE, DUPLICATE_SAME_ACCESS);
+  {
+    const std::lock_guard held(openerLock_);
+    opener_ = self;
+  }
+  const auto forget = [&] {
+    const std::lock_guard held(openerLock_);
+    opener_ = nullptr;
+    if (self != nullptr) ::CloseHandle(self);
+  };
   // A port's name on Windows is the port's own: whatever answers to it now is
   // the receiver's port.
-  Open(device_, settings);
+  try {
+    Open(device_, settings);
+  } catch (...) {
+    forget();
+    throw;
+  }
+  forget();
+}
+
+void TWin32SerialDevice::CancelOpen() {
+  const std::lock_guard held(openerLock_);
+  if (opener_ != nullptr) ::CancelSynchronousIo(Handle(opener_));
 }
 
 void TWin32SerialDevice::Apply(const TLineSettings& settings, const TLineSettings& previous) {
@@ -185,7 +198,7 @@ void TWin32SerialDevice::Apply(const TLineSettings& settings, const TLineSetting
   }
 }
 
-std::optional<std::string> TWin32SerialDevice::Read(std::string& into, std::size_t room) {
+std::optional<std::string> TWin32SerialDevice::Read(std::string& into) {
   if (handle_ == nullptr) return std::nullopt;
   DWORD errors = 0;
   COMSTAT status{};
@@ -198,18 +211,9 @@ std::optional<std::string> TWin32SerialDevice::Read(std::string& into, std::size
     DWORD got = 0;
     if (!::ReadFile(Handle(handle_), chunk.data(), static_cast<DWORD>(chunk.size()), &got,
                     nullptr)) {
-      const DWORD error = ::GetLastError();
-      // A line error may cut a read short; the port is still there if it
-      // still answers.
-      if (error == ERROR_OPERATION_ABORTED && ::ClearCommError(Handle(handle_), &errors, &status)) {
-        return std::nullopt;
-      }
-      return LossOf(error);
+      return LossOf(::GetLastError());
     }
-    if (got == 0) return std::nullopt;
-    const std::size_t kept = std::min<std::size_t>(got, room);
-    into.append(chunk.data(), kept);
-    room -= kept;
+    into.append(chunk.data(), got);
     if (got < chunk.size()) return std::nullopt;
   }
 }

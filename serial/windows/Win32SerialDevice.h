@@ -5,6 +5,7 @@
 // waiting whenever the control asks.
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -19,12 +20,12 @@ class TWin32SerialDevice final : public TSerialDevice {
 
   [[nodiscard]] std::string PortName(std::int16_t port) const override;
   [[nodiscard]] std::string ExampleName() const override;
-  [[nodiscard]] std::string CannotFrame(const TLineSettings& settings) const override;
   [[nodiscard]] std::string NameForUser(const std::string& device) const override;
   void Open(const std::string& device, const TLineSettings& settings) override;
   void Reopen(const TLineSettings& settings) override;
+  void CancelOpen() override;
   void Apply(const TLineSettings& settings, const TLineSettings& previous) override;
-  std::optional<std::string> Read(std::string& into, std::size_t room) override;
+  std::optional<std::string> Read(std::string& into) override;
   void Discard() override;
   void Close() override;
   [[nodiscard]] std::string NotReopened() const override;
@@ -42,4 +43,7 @@ class TWin32SerialDevice final : public TSerialDevice {
   // <windows.h>.
   void* handle_ = nullptr;
   std::string device_;
+  // The thread in Reopen, whose open CancelOpen cancels.
+  std::mutex openerLock_;
+  void* opener_ = nullptr;
 };

@@ -32,6 +32,26 @@ void TFakeSerialDevice::MissOnReopen(bool missing) {
   reopenMissing_ = missing;
 }
 
+void TFakeSerialDevice::Put(const std::string& bytes) {
+  const std::lock_guard lock(lock_);
+  Line += bytes;
+}
+
+void TFakeSerialDevice::GoAway(std::string reason) {
+  const std::lock_guard lock(lock_);
+  goingAway_ = std::move(reason);
+}
+
+bool TFakeSerialDevice::IsOpen() const {
+  const std::lock_guard lock(lock_);
+  return open_;
+}
+
+TLineSettings TFakeSerialDevice::OnTheLine() const {
+  const std::lock_guard lock(lock_);
+  return onTheLine_;
+}
+
 void TFakeSerialDevice::HoldReopens() {
   const std::lock_guard lock(lock_);
   held_ = true;
@@ -54,10 +74,6 @@ std::string TFakeSerialDevice::PortName(std::int16_t port) const {
   return "port" + std::to_string(port);
 }
 
-std::string TFakeSerialDevice::CannotFrame(const TLineSettings& /*settings*/) const {
-  return Unframed;
-}
-
 // Marked, so that a test sees where the control used the name for the user
 // rather than the bytes.
 std::string TFakeSerialDevice::NameForUser(const std::string& device) const {
@@ -68,6 +84,7 @@ void TFakeSerialDevice::Open(const std::string& device, const TLineSettings& set
   Note("Open " + device + " at " + settings.Text);
   if (OpenMissing) throw EDeviceMissing(NameForUser(device));
   if (OpenFailure) throw EDeviceFailure(*OpenFailure);
+  const std::lock_guard lock(lock_);
   open_ = true;
   device_ = device;
   onTheLine_ = settings;
@@ -77,15 +94,26 @@ void TFakeSerialDevice::Reopen(const TLineSettings& settings) {
   std::unique_lock lock(lock_);
   calls_->push_back("Reopen at " + settings.Text);
   ++reopens_;
-  released_.wait(lock, [this] { return !held_; });
+  cancelled_ = false;
+  released_.wait(lock, [this] { return !held_ || cancelled_; });
+  if (cancelled_) throw EDeviceFailure("the open was cancelled");
   if (reopenMissing_) throw EDeviceMissing(NameForUser(device_));
   if (reopenFailure_) throw EDeviceFailure(*reopenFailure_);
   open_ = true;
   onTheLine_ = settings;
 }
 
+void TFakeSerialDevice::CancelOpen() {
+  {
+    const std::lock_guard lock(lock_);
+    cancelled_ = true;
+  }
+  released_.notify_all();
+}
+
 void TFakeSerialDevice::Apply(const TLineSettings& settings, const TLineSettings& previous) {
   Note("Apply " + settings.Text + " after " + previous.Text);
+  const std::lock_guard lock(lock_);
   if (ApplyRefusal) {
     onTheLine_ = previous;
     throw EDeviceFailure(*ApplyRefusal);
@@ -93,21 +121,31 @@ void TFakeSerialDevice::Apply(const TLineSettings& settings, const TLineSettings
   onTheLine_ = settings;
 }
 
-std::optional<std::string> TFakeSerialDevice::Read(std::string& into, std::size_t room) {
+std::optional<std::string> TFakeSerialDevice::Read(std::string& into) {
   Note("Read");
+  const std::lock_guard lock(lock_);
   if (!open_) return std::nullopt;
   Line += std::exchange(Arriving, {});
-  into += Line.substr(0, std::min(room, Line.size()));
-  Line.clear();
-  return std::exchange(goingAway_, std::nullopt);
+  if (goingAway_) {
+    Line.clear();
+    return std::exchange(goingAway_, std::nullopt);
+  }
+  // At another speed a UART makes noise of what the receiver sends.
+  if (ReceiverSpeed != 0 && onTheLine_.Baud != ReceiverSpeed) {
+    std::fill(Line.begin(), Line.end(), '\xf8');
+  }
+  into += std::exchange(Line, {});
+  return std::nullopt;
 }
 
 void TFakeSerialDevice::Discard() {
   Note("Discard");
+  const std::lock_guard lock(lock_);
   Line.clear();
 }
 
 void TFakeSerialDevice::Close() {
   Note("Close");
+  const std::lock_guard lock(lock_);
   open_ = false;
 }

@@ -2,9 +2,10 @@
 
 // A serial device kept in memory, for the control's and the form's own rules
 // where no receiver is at hand: it notes what the control asks of it, hands
-// over what a test puts on its line, fails or goes away when told to, and
-// holds an attempt to open it again for as long as a test wants, as a port
-// whose far end does not answer would.
+// over what a test puts on its line (noise when the line is not at the
+// receiver's speed), fails or goes away when told to, and holds an attempt
+// to open it again for as long as a test wants, as a port whose far end does
+// not answer would, until it is cancelled.
 
 #include <atomic>
 #include <condition_variable>
@@ -32,9 +33,14 @@ class TFakeSerialDevice final : public TSerialDevice {
 
   // Bytes the line holds; the next Read hands them over. Arriving: bytes
   // that come as the next Read runs, after anything the control dropped
-  // just before it.
+  // just before it. Only while no thread of the control reads the line;
+  // Put is for when one may.
   std::string Line;
   std::string Arriving;
+  void Put(const std::string& bytes);
+  // The receiver's line speed: read at another, what it sends comes as
+  // noise. 0: any speed reads it.
+  std::int32_t ReceiverSpeed = 0;
   // Words the next Open or Apply fails with, when set; a device that is
   // missing when OpenMissing is set.
   std::optional<std::string> OpenFailure;
@@ -44,33 +50,32 @@ class TFakeSerialDevice final : public TSerialDevice {
   // control's: set at any time.
   void FailReopens(std::optional<std::string> why);
   void MissOnReopen(bool missing);
-  // What CannotFrame and NotReopened answer.
-  std::string Unframed;
+  // What NotReopened answers.
   std::string NotReopenedText;
 
-  // The line goes away at the next Read, after handing over what it holds,
-  // as a hang-up that follows the last bytes.
-  void GoAway(std::string reason) { goingAway_ = std::move(reason); }
+  // The line goes away at the next Read; what it held is thrown away, as a
+  // hang-up throws away what the system had not handed over.
+  void GoAway(std::string reason);
 
-  // While held, an attempt to open the device again does not return; Release
-  // lets it go on. Reopens() counts the attempts that began.
+  // While held, an attempt to open the device again does not return until
+  // released or cancelled. Reopens() counts the attempts that began.
   void HoldReopens();
   void ReleaseReopens();
   int Reopens() const;
 
-  bool IsOpen() const { return open_; }
-  const TLineSettings& OnTheLine() const { return onTheLine_; }
+  bool IsOpen() const;
+  TLineSettings OnTheLine() const;
   TCalls Calls() const;
   void ForgetCalls();
 
   [[nodiscard]] std::string PortName(std::int16_t port) const override;
   [[nodiscard]] std::string ExampleName() const override { return "port7"; }
-  [[nodiscard]] std::string CannotFrame(const TLineSettings& settings) const override;
   [[nodiscard]] std::string NameForUser(const std::string& device) const override;
   void Open(const std::string& device, const TLineSettings& settings) override;
   void Reopen(const TLineSettings& settings) override;
+  void CancelOpen() override;
   void Apply(const TLineSettings& settings, const TLineSettings& previous) override;
-  std::optional<std::string> Read(std::string& into, std::size_t room) override;
+  std::optional<std::string> Read(std::string& into) override;
   void Discard() override;
   void Close() override;
   [[nodiscard]] std::string NotReopened() const override { return NotReopenedText; }
@@ -78,10 +83,11 @@ class TFakeSerialDevice final : public TSerialDevice {
  private:
   void Note(std::string call);
 
-  // Reopen runs on a thread of the control's.
+  // The control's thread opens and reads the device too.
   mutable std::mutex lock_;
   std::condition_variable released_;
   bool held_ = false;
+  bool cancelled_ = false;
   int reopens_ = 0;
   std::optional<std::string> reopenFailure_;
   bool reopenMissing_ = false;

@@ -34,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
         TValidRow{"\t1200,M,8,1\t", {1200, TParity::Mark, 8, TStopBits::One, "1200,m,8,1"}},
         TValidRow{"230400,s,8,2", {230400, TParity::Space, 8, TStopBits::Two, "230400,s,8,2"}},
         TValidRow{"110,n,5,1.5", {110, TParity::None, 5, TStopBits::OneAndHalf, "110,n,5,1.5"}},
-        TValidRow{"+600,n,8,1", {600, TParity::None, 8, TStopBits::One, "600,n,8,1"}}),
+        TValidRow{"+600,n,8,1", {600, TParity::None, 8, TStopBits::One, "600,n,8,1"}},
+        TValidRow{"115200,m,6,1", {115200, TParity::Mark, 6, TStopBits::One, "115200,m,6,1"}},
+        TValidRow{"300,s,8,2", {300, TParity::Space, 8, TStopBits::Two, "300,s,8,2"}}),
     [](const auto& info) { return RowName(info.index, info.param.Given); });
 
 struct TInvalidRow {
@@ -69,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid Settings \"600,n,8,1,\": give the baud rate, parity, "
                     "data bits and stop bits separated by commas, as in "
                     "\"600,n,8,1\""},
+        TInvalidRow{"600,n,8,1,1",
+                    "Invalid Settings \"600,n,8,1,1\": give the baud rate, parity, data bits and "
+                    "stop bits separated by commas, as in \"600,n,8,1\""},
+        TInvalidRow{
+            "fast,n,8,1",
+            std::string("Invalid baud rate \"fast\" in Settings \"fast,n,8,1\": ") + kRates},
         TInvalidRow{"601,n,8,1",
                     std::string("Invalid baud rate \"601\" in Settings \"601,n,8,1\": ") + kRates},
         TInvalidRow{"-600,n,8,1", std::string("Invalid baud rate \"-600\" in Settings "
@@ -94,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid data bits \"9\" in Settings \"600,n,9,1\": use 5, 6, 7 or 8"},
         TInvalidRow{"600,n,8,0",
                     "Invalid stop bits \"0\" in Settings \"600,n,8,0\": use 1, 1.5 or 2"},
+        TInvalidRow{"600,n,8,3",
+                    "Invalid stop bits \"3\" in Settings \"600,n,8,3\": use 1, 1.5 or 2"},
         TInvalidRow{"600,n,8,1.0",
                     "Invalid stop bits \"1.0\" in Settings \"600,n,8,1.0\": use 1, 1.5 or 2"},
         TInvalidRow{"600,n,8,1.5",

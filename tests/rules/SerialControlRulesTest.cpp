@@ -1,7 +1,7 @@
-// The serial control's own rules, over a device kept in memory: the set-up
-// and its order, what a read hands over, the buffer's limit, the property
-// checks and their words, the port's device, and a receiver that goes away
-// and comes back.
+// The serial control's own rules, over a device kept in memory and a clock
+// the test moves: the set-up, what a read hands over, the buffer's limit,
+// the property checks and their words, the port's device, a receiver that
+// goes away and comes back, and the search for the line's speed.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FakeSerialDevice.h"
+#include "ManualClock.h"
 #include "ReceiverPort.h"
 #include "RowName.h"
 #include "ScopedVariable.h"
@@ -48,12 +49,34 @@ std::string SettledFailure(TSerialControl& comm, std::string* read = nullptr) {
   return {};
 }
 
+// The reports a user would see: each failure's message, handed to the error
+// display, which tells a failure that asks that it was shown.
+std::string Shown(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const EOleException& e) {
+    e.Shown();
+    return e.what();
+  }
+  return {};
+}
+
+// Bounded, for a hang, not timed.
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 60000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
 // Port 4 named "gps" by its variable, on a device kept in memory.
 class SerialRules : public testing::Test {
  protected:
   TScopedVariable com4{"SATWATCHER_COM4", "gps"};
   std::shared_ptr<TCalls> calls = std::make_shared<TCalls>();
-  TSerialControl comm{std::make_unique<TFakeSerialDevice>(calls)};
+  std::shared_ptr<TManualClock> clock = std::make_shared<TManualClock>();
+  TSerialControl comm{std::make_unique<TFakeSerialDevice>(calls), clock};
   TFakeSerialDevice& device = static_cast<TFakeSerialDevice&>(comm.SerialDevice());
 };
 
@@ -68,18 +91,10 @@ class SerialRulesOpen : public SerialRules {
 
 // --- Set-up -----------------------------------------------------------------
 
-const std::vector<std::string> kSetUpSteps = {
-    "CommPort := 4",  "InBufferSize := 1024", "Settings := 600,n,8,1", "PortOpen?",
-    "PortOpen := -1", "InBufferCount := 0",   "RThreshold := 512",     "InputLen := 0"};
-
-TEST_F(SerialRules, SetUpRunsItsStepsInOrderAndOpensThePortsDevice) {
-  std::vector<std::string> seen;
-  comm.SetAccessObserver([&](const std::string& access) { seen.push_back(access); });
+TEST_F(SerialRules, SetUpOpensThePortsDeviceAndEmptiesWhatWaited) {
+  device.Line = "before";
   SetUpPort(comm);
-  EXPECT_EQ(seen, kSetUpSteps);
   EXPECT_EQ(device.Calls(), (TCalls{"Open gps at 600,n,8,1", "Discard"}));
-
-  comm.SetAccessObserver(nullptr);
   EXPECT_EQ(comm.PortOpen(), VARIANT_TRUE);
   EXPECT_EQ(comm.CommPort(), 4);
   EXPECT_EQ(comm.InBufferSize(), 1024);
@@ -87,36 +102,33 @@ TEST_F(SerialRules, SetUpRunsItsStepsInOrderAndOpensThePortsDevice) {
   EXPECT_EQ(comm.RThreshold(), 512);
   EXPECT_EQ(comm.InputLen(), 0);
   EXPECT_EQ(comm.InBufferCount(), 0);
-  EXPECT_EQ(comm.Device(), "gps");
-  EXPECT_EQ(device.OnTheLine(), ParseSettings("600,n,8,1"));
+  EXPECT_FALSE(comm.FindSpeed());
 }
 
-class SerialRulesSetUpFailure : public SerialRules,
-                                public testing::WithParamInterface<std::size_t> {};
-
-TEST_P(SerialRulesSetUpFailure, EndsAtTheFailingStep) {
-  const std::string& failing = kSetUpSteps[GetParam()];
-  std::vector<std::string> seen;
-  comm.SetAccessObserver([&](const std::string& access) {
-    seen.push_back(access);
-    if (access == failing) throw EOleException("Injected failure");
-  });
-  EXPECT_EQ(FailureOf([&] { SetUpPort(comm); }), "Injected failure");
-  EXPECT_EQ(seen, std::vector<std::string>(
-                      kSetUpSteps.begin(),
-                      kSetUpSteps.begin() + static_cast<std::ptrdiff_t>(GetParam() + 1)));
+TEST_F(SerialRules, SetUpAtAGivenSpeed) {
+  SetUpPort(comm, 9600);
+  EXPECT_EQ(device.Calls().front(), "Open gps at 9600,n,8,1");
+  EXPECT_EQ(comm.LineSpeed(), 9600);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachStep, SerialRulesSetUpFailure,
-                         testing::Range<std::size_t>(0, kSetUpSteps.size()), [](const auto& info) {
-                           return RowName(info.param, kSetUpSteps[info.param]);
-                         });
+// Two seconds of a 115200-baud line between two reads, and the speed found
+// by the control unless one is given.
+TEST_F(SerialRules, SetUpForAnyReceiverKeepsTwoSecondsOfTheFastestLine) {
+  SetUpAnyReceiverPort(comm, 38400);
+  EXPECT_EQ(comm.InBufferSize(), 23040);
+  EXPECT_EQ(device.Calls().front(), "Open gps at 38400,n,8,1");
+  EXPECT_FALSE(comm.FindSpeed());
+  EXPECT_EQ(comm.LineSpeed(), 38400);
+}
 
+// The set-up ends at the failing step: nothing after the open runs.
 TEST_F(SerialRules, APortThatDoesNotOpenStaysClosedAndSaysWhy) {
   device.OpenFailure = "gps is in use by another program";
   EXPECT_EQ(FailureOf([&] { SetUpPort(comm); }),
             "Cannot open port 4: gps is in use by another program");
   EXPECT_EQ(comm.PortOpen(), VARIANT_FALSE);
+  EXPECT_EQ(device.Calls(), TCalls{"Open gps at 600,n,8,1"});
+  EXPECT_EQ(comm.RThreshold(), 0);
   EXPECT_EQ(FailureOf([&] { comm.ReceivedData(); }),
             "Port 4 is not open: ReceivedData needs an open port");
 }
@@ -129,6 +141,7 @@ struct TMissingRow {
   const char* Name;
   std::int16_t Port;
   std::optional<std::string> Named;    // the port's variable
+  std::optional<std::string> Given;    // named on the command line
   std::optional<std::string> Failure;  // the device's words; none: nothing is there
   std::string Message;
 };
@@ -142,6 +155,7 @@ TEST_P(MissingDevice, IsToldWithWhatToDo) {
   auto& device = static_cast<TFakeSerialDevice&>(comm.SerialDevice());
   device.OpenMissing = !row.Failure;
   device.OpenFailure = row.Failure;
+  if (row.Given) comm.NameDevice(*row.Given, "--port");
   comm.SetCommPort(row.Port);
   EXPECT_EQ(FailureOf([&] { comm.SetPortOpen(VARIANT_TRUE); }), row.Message);
   EXPECT_EQ(comm.PortOpen(), VARIANT_FALSE);
@@ -150,32 +164,36 @@ TEST_P(MissingDevice, IsToldWithWhatToDo) {
 INSTANTIATE_TEST_SUITE_P(
     Names, MissingDevice,
     testing::Values(
-        TMissingRow{"NamedByTheVariable", 4, "gps", std::nullopt,
+        TMissingRow{"NamedByTheVariable", 4, "gps", std::nullopt, std::nullopt,
                     "Cannot open port 4: <gps>, named by SATWATCHER_COM4, does not exist. Check "
                     "that the receiver is plugged in"},
-        TMissingRow{"NamedAndFailing", 4, "gps", "gps could not be opened: Input/output error",
+        TMissingRow{"NamedAndFailing", 4, "gps", std::nullopt,
+                    "gps could not be opened: Input/output error",
                     "Cannot open port 4: gps could not be opened: Input/output error"},
-        TMissingRow{"ThePlatformsOwn", 4, std::nullopt, std::nullopt,
+        TMissingRow{"ThePlatformsOwn", 4, std::nullopt, std::nullopt, std::nullopt,
                     "Cannot open port 4: <port4> does not exist. If the receiver is on another "
                     "device, name it in the environment variable SATWATCHER_COM4 (for example "
                     "SATWATCHER_COM4=port7)"},
-        TMissingRow{"ThePlatformsOwnFailing", 4, std::nullopt,
+        TMissingRow{"ThePlatformsOwnFailing", 4, std::nullopt, std::nullopt,
                     "port4 could not be opened: Input/output error",
                     "Cannot open port 4: port4 could not be opened: Input/output error. If the "
                     "receiver is on another device, name it in the environment variable "
                     "SATWATCHER_COM4 (for example SATWATCHER_COM4=port7)"},
-        TMissingRow{"ThePlatformsOwnForbidden", 4, std::nullopt,
+        TMissingRow{"ThePlatformsOwnForbidden", 4, std::nullopt, std::nullopt,
                     "you have no permission to read port4. It belongs to group dialout: add your "
                     "user to it (sudo usermod -aG dialout $USER), then log out and in again",
                     "Cannot open port 4: you have no permission to read port4. It belongs to "
                     "group dialout: add your user to it (sudo usermod -aG dialout $USER), then "
                     "log out and in again. If the receiver is on another device, name it in the "
                     "environment variable SATWATCHER_COM4 (for example SATWATCHER_COM4=port7)"},
-        TMissingRow{"AnEmptyVariableNamesNone", 4, "", std::nullopt,
+        TMissingRow{"AnEmptyVariableNamesNone", 4, "", std::nullopt, std::nullopt,
                     "Cannot open port 4: <port4> does not exist. If the receiver is on another "
                     "device, name it in the environment variable SATWATCHER_COM4 (for example "
                     "SATWATCHER_COM4=port7)"},
-        TMissingRow{"AnotherPortsVariable", 255, std::nullopt, std::nullopt,
+        TMissingRow{"NamedOnTheCommandLine", 4, "gps", "gps2", std::nullopt,
+                    "Cannot open port 4: <gps2>, named by --port, does not exist. Check that the "
+                    "receiver is plugged in"},
+        TMissingRow{"AnotherPortsVariable", 255, std::nullopt, std::nullopt, std::nullopt,
                     "Cannot open port 255: <port255> does not exist. If the receiver is on "
                     "another device, name it in the environment variable SATWATCHER_COM255 (for "
                     "example SATWATCHER_COM255=port7)"}),
@@ -194,6 +212,14 @@ TEST(SerialRulesDevice, IsTheVariablesForItsPortElseTheSystemsOwn) {
   com4.Set("");
   comm.SetCommPort(4);
   EXPECT_EQ(comm.Device(), "port4") << "an empty name counts as none";
+}
+
+TEST(SerialRulesDevice, ANameGivenWinsOverTheVariables) {
+  TScopedVariable com4("SATWATCHER_COM4", "/dev/ttyUSB0");
+  TSerialControl comm(std::make_unique<TFakeSerialDevice>());
+  comm.NameDevice("/dev/ttyACM0", "--port");
+  comm.SetCommPort(4);
+  EXPECT_EQ(comm.Device(), "/dev/ttyACM0");
 }
 
 TEST(SerialRulesDevice, TheNamedDeviceOpensForAnyPort) {
@@ -241,16 +267,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TPollRow{"NulInside", std::string("$GPG\0GA,1\r\n", 11), "$GPG"},
                     TPollRow{"NulFirst", std::string("\0abc", 4), ""}),
     [](const auto& info) { return std::string(info.param.Name); });
-
-TEST_F(SerialRulesOpen, InputLenLimitsEachRead) {
-  comm.SetInputLen(4);
-  device.Line = "0123456789";
-  EXPECT_EQ(comm.ReceivedData(), "0123");
-  EXPECT_EQ(comm.InBufferCount(), 6);
-  EXPECT_EQ(comm.ReceivedData(), "4567");
-  EXPECT_EQ(comm.ReceivedData(), "89");
-  EXPECT_EQ(comm.ReceivedData(), "");
-}
 
 TEST_F(SerialRulesOpen, EmptyingTheBufferDropsWhatWaitsOnTheLineToo) {
   device.Line = "old";
@@ -318,13 +334,11 @@ struct TRefusalRow {
 class SerialRulesRefusal : public SerialRules, public testing::WithParamInterface<TRefusalRow> {};
 
 TEST_P(SerialRulesRefusal, ChangesNothing) {
-  comm.SetInputLen(2);
-  comm.SetRThreshold(3);
+  comm.SetSettings("1200,n,8,1");
   EXPECT_EQ(FailureOf([&] { GetParam().Set(comm); }), GetParam().Message);
   EXPECT_EQ(comm.CommPort(), 1);
   EXPECT_EQ(comm.InBufferSize(), 1024);
-  EXPECT_EQ(comm.InputLen(), 2);
-  EXPECT_EQ(comm.RThreshold(), 3);
+  EXPECT_EQ(comm.Settings(), "1200,n,8,1");
   EXPECT_EQ(comm.PortOpen(), VARIANT_FALSE);
 }
 
@@ -337,10 +351,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid port number 256: ports are numbered from 1 to 255"},
         TRefusalRow{"InBufferSize0", [](TSerialControl& c) { c.SetInBufferSize(0); },
                     "Invalid property value 0: InBufferSize must be at least 1"},
-        TRefusalRow{"InputLenNegative", [](TSerialControl& c) { c.SetInputLen(-1); },
-                    "Invalid property value -1: InputLen must be 0 (everything) or more"},
-        TRefusalRow{"RThresholdNegative", [](TSerialControl& c) { c.SetRThreshold(-1); },
-                    "Invalid property value -1: RThreshold must be 0 or more"},
+        TRefusalRow{"SettingsNotValid", [](TSerialControl& c) { c.SetSettings("600,n,8"); },
+                    "Invalid Settings \"600,n,8\": give the baud rate, parity, data bits and "
+                    "stop bits separated by commas, as in \"600,n,8,1\""},
         TRefusalRow{"InBufferCountWhileClosed", [](TSerialControl& c) { c.SetInBufferCount(0); },
                     "Port 1 is not open: InBufferCount needs an open port"}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -362,53 +375,6 @@ TEST_F(SerialRulesOpen, PortAndBufferSizeCannotChangeWhileOpen) {
 
 // --- Line settings -------------------------------------------------------------
 
-// Settings given to the control: kept in their normal form, or refused with
-// words that say what is wrong, changing nothing.
-struct TSettingsRow {
-  const char* Given;
-  const char* Stored;  // nullptr: refused
-  const char* Complaint = "";
-};
-
-class SettingsGiven : public testing::TestWithParam<TSettingsRow> {};
-
-TEST_P(SettingsGiven, AreCheckedWhenGiven) {
-  TSerialControl comm(std::make_unique<TFakeSerialDevice>());
-  comm.SetSettings("1200,n,8,1");
-  const TSettingsRow& row = GetParam();
-  if (row.Stored != nullptr) {
-    comm.SetSettings(row.Given);
-    EXPECT_EQ(comm.Settings(), row.Stored);
-    return;
-  }
-  const std::string failure = FailureOf([&] { comm.SetSettings(row.Given); });
-  EXPECT_NE(failure.find(row.Complaint), std::string::npos) << failure;
-  EXPECT_NE(failure.back(), '.');
-  EXPECT_EQ(comm.Settings(), "1200,n,8,1") << "a refused value changes nothing";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, SettingsGiven,
-    testing::Values(TSettingsRow{"600,n,8,1", "600,n,8,1"},
-                    TSettingsRow{"9600,E,7,2", "9600,e,7,2"},
-                    TSettingsRow{" 4800 , o , 5 , 1 ", "4800,o,5,1"},
-                    TSettingsRow{"115200,m,6,1", "115200,m,6,1"},
-                    TSettingsRow{"300,s,8,2", "300,s,8,2"}, TSettingsRow{"110,n,8,1", "110,n,8,1"},
-                    TSettingsRow{"", nullptr, "as in \"600,n,8,1\""},
-                    TSettingsRow{"600,n,8", nullptr, "as in \"600,n,8,1\""},
-                    TSettingsRow{"600,n,8,1,1", nullptr, "as in \"600,n,8,1\""},
-                    TSettingsRow{"601,n,8,1", nullptr, "Invalid baud rate \"601\""},
-                    TSettingsRow{"-600,n,8,1", nullptr, "Invalid baud rate"},
-                    TSettingsRow{"fast,n,8,1", nullptr, "Invalid baud rate"},
-                    TSettingsRow{"600,x,8,1", nullptr, "Invalid parity \"x\""},
-                    TSettingsRow{"600,none,8,1", nullptr, "Invalid parity"},
-                    TSettingsRow{"600,n,4,1", nullptr, "Invalid data bits \"4\""},
-                    TSettingsRow{"600,n,9,1", nullptr, "Invalid data bits"},
-                    TSettingsRow{"600,n,8,0", nullptr, "Invalid stop bits \"0\""},
-                    TSettingsRow{"600,n,8,3", nullptr, "use 1, 1.5 or 2"},
-                    TSettingsRow{"600,n,8,1.5", nullptr, "1.5 stop bits go only with 5 data bits"}),
-    [](const auto& info) { return RowName(info.index, info.param.Given); });
-
 TEST_F(SerialRulesOpen, NewSettingsGoOnTheOpenLineAtOnce) {
   comm.SetSettings("9600,e,7,2");
   EXPECT_EQ(device.Calls(), (TCalls{"Apply 9600,e,7,2 after 600,n,8,1"}));
@@ -425,16 +391,6 @@ TEST_F(SerialRulesOpen, SettingsTheDeviceRefusesChangeNothing) {
   EXPECT_EQ(device.OnTheLine(), ParseSettings("600,n,8,1"));
 }
 
-TEST_F(SerialRules, SettingsTheSystemCannotFrameAreRefusedWhenGiven) {
-  device.Unframed = "serial ports on this system frame 5 data bits with 1 or 1.5 stop bits only";
-  EXPECT_EQ(FailureOf([&] { comm.SetSettings("600,n,5,2"); }),
-            "Invalid Settings \"600,n,5,2\": serial ports on this system frame 5 data bits with 1 "
-            "or 1.5 stop bits only");
-  EXPECT_EQ(comm.Settings(), "9600,n,8,1");
-  EXPECT_EQ(FailureOf([&] { comm.SetSettings("600,n,8"); }).rfind("Invalid Settings", 0), 0u)
-      << "text that is not valid is refused before the system is asked";
-}
-
 TEST_F(SerialRules, SettingsGivenWhileClosedAreThoseTheDeviceOpensAt) {
   comm.SetSettings("4800,o,8,1");
   comm.SetCommPort(4);
@@ -445,23 +401,21 @@ TEST_F(SerialRules, SettingsGivenWhileClosedAreThoseTheDeviceOpensAt) {
 
 // --- A receiver that goes away -------------------------------------------------
 
-// The reports a user would see: each failure's message, handed to the error
-// display, which tells a failure that asks that it was shown.
-std::string Shown(const std::function<void()>& read) {
-  try {
-    read();
-  } catch (const EOleException& e) {
-    e.Shown();
-    return e.what();
-  }
-  return {};
+// The next attempt to open the receiver again, a quarter of a second on.
+void NextAttempt(TManualClock& clock, const TFakeSerialDevice& device) {
+  const int reopens = device.Reopens();
+  clock.Advance(std::chrono::milliseconds(250));
+  ASSERT_TRUE(WaitUntil([&] { return device.Reopens() > reopens; }));
 }
 
-TEST_F(SerialRulesOpen, ALossIsReportedOnceAfterWhatCameThenTheReceiverIsOpenedAgain) {
+TEST_F(SerialRulesOpen, ALossIsToldOnceAfterWhatWasTakenThenTheReceiverIsOpenedAgain) {
   device.Line = "$GPGGA,1\r\n";
+  EXPECT_EQ(comm.InBufferCount(), 10);
+  // Still with the system when the line hangs up: it goes with the line.
+  device.Line = "$GPRMC,2\r\n";
   device.MissOnReopen(true);
   device.GoAway("the device hung up");
-  EXPECT_EQ(ReadReceivedText(comm), "$GPGGA,1\r\n") << "what came before the loss comes first";
+  EXPECT_EQ(ReadReceivedText(comm), "$GPGGA,1\r\n") << "what was taken before comes first";
 
   EXPECT_EQ(Shown([&] { comm.ReceivedData(); }),
             "Lost the receiver on port 4 (<gps>): the device hung up. It is opened again by "
@@ -472,49 +426,56 @@ TEST_F(SerialRulesOpen, ALossIsReportedOnceAfterWhatCameThenTheReceiverIsOpenedA
     EXPECT_EQ(SettledFailure(comm),
               "The receiver on port 4 is still away: <gps>, named by SATWATCHER_COM4, does not "
               "exist. Check that the receiver is plugged in");
+    NextAttempt(*clock, device);
   }
   // Settings given meanwhile wait for the receiver.
   comm.SetSettings("1200,n,8,1");
   EXPECT_EQ(comm.PortOpen(), VARIANT_TRUE);
 
-  // It comes back: an attempt soon opens it, at the settings given, and the
+  // It comes back: the next attempt opens it, at the settings given, and the
   // next read reads it.
   device.MissOnReopen(false);
+  NextAttempt(*clock, device);
   std::string read = "not read";
-  for (int i = 0; i < 60000 && !SettledFailure(comm, &read).empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  EXPECT_EQ(SettledFailure(comm, &read), "");
   EXPECT_EQ(read, "");
   const TCalls calls = device.Calls();
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(TCalls(calls.end() - 2, calls.end()), (TCalls{"Discard", "Read"}))
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(TCalls(calls.end() - 3, calls.end()),
+            (TCalls{"Reopen at 1200,n,8,1", "Discard", "Read"}))
       << "emptied, as after the set-up";
-  EXPECT_EQ(device.OnTheLine(), ParseSettings("1200,n,8,1")) << "opened at the settings given";
+  EXPECT_EQ(device.OnTheLine(), ParseSettings("1200,n,8,1"));
   device.Line = "$GPRMC\r\n";
   EXPECT_EQ(comm.ReceivedData(), "$GPRMC\r\n");
   EXPECT_FALSE(comm.Reopening());
 }
 
-TEST_F(SerialRulesOpen, ALossTheDeviceWillNotRecoverSaysWhatToDoInstead) {
+// A receiver that can never come back, such as a pseudo-terminal named by
+// its own name: the loss says what to do instead, once, and nothing is
+// tried in vain.
+TEST_F(SerialRulesOpen, ALossForGoodIsToldOnceAndNotTriedAgain) {
   device.NotReopenedText =
       "gps was a pseudo-terminal, and its other end closed. Name the receiver's new device";
-  device.FailReopens("gps was a pseudo-terminal, and its other end closed");
   device.GoAway("the device hung up");
   EXPECT_EQ(Shown([&] { comm.ReceivedData(); }),
             "Lost the receiver on port 4 (<gps>): the device hung up. gps was a pseudo-terminal, "
             "and its other end closed. Name the receiver's new device");
-  EXPECT_EQ(SettledFailure(comm),
-            "The receiver on port 4 is still away: gps was a pseudo-terminal, and its other end "
-            "closed");
+  for (int tick = 0; tick < 3; ++tick) {
+    clock->Advance(std::chrono::seconds(1));
+    EXPECT_EQ(Shown([&] { EXPECT_EQ(comm.ReceivedData(), ""); }), "");
+  }
+  EXPECT_EQ(device.Reopens(), 0);
+  EXPECT_EQ(comm.PortOpen(), VARIANT_TRUE);
 }
 
 TEST_F(SerialRulesOpen, ClosingWhileTheReceiverIsAwayEndsTheLoss) {
-  device.FailReopens("not yet");
+  device.HoldReopens();
   device.GoAway("the device failed: The device is not ready");
   EXPECT_EQ(FailureOf([&] { comm.ReceivedData(); }).rfind("Lost the receiver on port 4", 0), 0u);
-  comm.SetPortOpen(VARIANT_FALSE);
+  ASSERT_TRUE(WaitUntil([&] { return device.Reopens() == 1; }));
+  comm.SetPortOpen(VARIANT_FALSE);  // returns: the attempt that hangs is cancelled
   EXPECT_FALSE(comm.Reopening());
-  device.FailReopens(std::nullopt);
+  device.ReleaseReopens();
   comm.SetPortOpen(VARIANT_TRUE);
   device.Line = "fresh";
   EXPECT_EQ(comm.ReceivedData(), "fresh");
@@ -531,7 +492,6 @@ TEST_F(SerialRulesOpen, ALossReportNotSeenIsToldAgainUntilItIs) {
   for (int tick = 0; tick < 3; ++tick) {
     EXPECT_EQ(SettledFailure(comm), lost) << "a report dropped at tick " << tick;
   }
-  Settle(comm);
   EXPECT_EQ(Shown([&] { comm.ReceivedData(); }), lost);
   EXPECT_EQ(SettledFailure(comm), "The receiver on port 4 is still away: gps is not there");
 }
@@ -543,8 +503,7 @@ TEST_F(SerialRulesOpen, AReceiverBackBeforeItsLossWasSeenHasItsLossToldFirst) {
   EXPECT_NE(SettledFailure(comm), "");  // dropped behind an open report
   Settle(comm);
   device.Arriving = "$GPGSV,back\r\n";
-  const std::string told = Shown([&] { comm.ReceivedData(); });
-  EXPECT_EQ(told,
+  EXPECT_EQ(Shown([&] { comm.ReceivedData(); }),
             "Lost the receiver on port 4 (<gps>): the device hung up. It has been opened again");
   EXPECT_EQ(Shown([&] { EXPECT_EQ(comm.ReceivedData(), "$GPGSV,back\r\n"); }), "");
   device.Line = "more";
@@ -558,17 +517,14 @@ TEST_F(SerialRulesOpen, AReopenThatDoesNotReturnHoldsNoReadUp) {
   device.HoldReopens();
   device.GoAway("the device hung up");
   EXPECT_EQ(Shown([&] { comm.ReceivedData(); }).rfind("Lost the receiver on port 4", 0), 0u);
-  EXPECT_TRUE(comm.Reopening());
-  for (int i = 0; i < 60000 && device.Reopens() == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(WaitUntil([&] { return device.Reopens() == 1; }));
   for (int tick = 0; tick < 3; ++tick) {
+    EXPECT_TRUE(comm.Reopening());
     EXPECT_EQ(FailureOf([&] { comm.ReceivedData(); }),
               "The receiver on port 4 is still away: <gps> is still being opened");
   }
-  EXPECT_EQ(device.Reopens(), 1) << "one attempt at a time";
-  // The control answers meanwhile; settings given now go on the line once
-  // the attempt has opened it at the old ones.
+  // Settings given now go on the line once the attempt has opened it at the
+  // old ones.
   comm.SetSettings("4800,n,8,1");
   device.ReleaseReopens();
   Settle(comm);
@@ -577,34 +533,178 @@ TEST_F(SerialRulesOpen, AReopenThatDoesNotReturnHoldsNoReadUp) {
   EXPECT_EQ(comm.ReceivedData(), "$GPRMC,back\r\n");
   EXPECT_EQ(device.Calls(), (TCalls{"Discard", "Apply 4800,n,8,1 after 600,n,8,1", "Read"}));
   EXPECT_EQ(comm.Settings(), "4800,n,8,1");
+  EXPECT_EQ(device.Reopens(), 1) << "one attempt at a time";
 }
 
-// The program ends while an attempt to open the receiver again is under
-// way: it does not wait for it, and what the attempt opens is closed.
-TEST(SerialRulesLifetime, AControlGoingWhileAReopenHangsWaitsNotAndClosesWhatItOpens) {
+// The program ends while an attempt to open the receiver again hangs: the
+// attempt is cancelled and its thread ends with the control, which closes
+// the device; no thread outlives it.
+TEST(SerialRulesLifetime, AControlGoingWhileAReopenHangsCancelsItAndLeavesNoThread) {
   TScopedVariable com4("SATWATCHER_COM4", "gps");
   const auto calls = std::make_shared<TCalls>();
   auto device = std::make_unique<TFakeSerialDevice>(calls);
   TFakeSerialDevice& held = *device;
   const std::shared_ptr<std::atomic<bool>> destroyed = held.Destroyed;
-  auto comm = std::make_unique<TSerialControl>(std::move(device));
+  auto comm = std::make_unique<TSerialControl>(std::move(device), std::make_shared<TManualClock>());
   SetUpPort(*comm);
   held.HoldReopens();
   held.GoAway("the device hung up");
   EXPECT_NE(FailureOf([&] { comm->ReceivedData(); }), "");
-  for (int i = 0; i < 60000 && held.Reopens() == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  comm.reset();  // returns at once: the attempt still waits
-  EXPECT_FALSE(*destroyed) << "the attempt keeps its device";
-  held.ReleaseReopens();
-  for (int i = 0; i < 60000 && !*destroyed; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(*destroyed);
-  ASSERT_GE(calls->size(), 2u);
+  ASSERT_TRUE(WaitUntil([&] { return held.Reopens() == 1; }));
+  comm.reset();
+  EXPECT_TRUE(*destroyed) << "nothing keeps the device beyond its control";
   EXPECT_EQ(calls->end()[-2], "Reopen at 600,n,8,1");
   EXPECT_EQ(calls->back(), "Close");
+}
+
+// --- The line's speed, found by the control -----------------------------------
+
+constexpr const char* kGga = "$GNGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*4F\r\n";
+
+// Port 4 set up for receivers of any kind, its speed to be found, on a
+// receiver that sends at `ReceiverSpeed`.
+class SpeedSearch : public SerialRules {
+ protected:
+  void SetUp() override {
+    device.ReceiverSpeed = 38400;
+    comm.OnLineSpeed([this] { ++told; });
+    SetUpAnyReceiverPort(comm, 0);
+    ASSERT_TRUE(clock->WaitForSleep(0));
+  }
+
+  // The receiver sends `bytes`, and the search looks at the line once more.
+  void Look(const std::string& bytes = {}) {
+    device.Put(bytes);
+    const int sleeps = clock->Sleeps();
+    clock->Advance(std::chrono::milliseconds(20));
+    ASSERT_TRUE(clock->WaitForSleep(sleeps, [&] { return comm.LineSpeed().has_value(); }));
+  }
+
+  // Looks, the receiver sending a sentence each time, until the speed is
+  // found.
+  std::int32_t Found() {
+    for (int look = 0; look < 100 && !comm.LineSpeed(); ++look) Look(kGga);
+    return comm.LineSpeed().value_or(0);
+  }
+
+  std::atomic<int> told{0};
+};
+
+TEST_F(SpeedSearch, TriesTheCommonSpeedsFirstAndKeepsTheOneSentencesArriveAt) {
+  EXPECT_EQ(comm.LineSpeed(), std::nullopt) << "searching";
+  EXPECT_EQ(Found(), 38400);
+  EXPECT_EQ(comm.Settings(), "38400,n,8,1");
+  TCalls applied;
+  for (const std::string& call : device.Calls()) {
+    if (call.rfind("Apply", 0) == 0) applied.push_back(call);
+  }
+  EXPECT_EQ(applied,
+            (TCalls{"Apply 4800,n,8,1 after 4800,n,8,1", "Apply 9600,n,8,1 after 4800,n,8,1",
+                    "Apply 38400,n,8,1 after 9600,n,8,1"}));
+  // What came meanwhile is read as it came: the noise, then the sentence.
+  const std::string read = comm.ReceivedData();
+  ASSERT_GE(read.size(), std::string(kGga).size());
+  EXPECT_EQ(read.substr(read.size() - std::string(kGga).size()), kGga);
+  EXPECT_EQ(read.front(), '\xf8');
+  EXPECT_EQ(told, 2) << "the search's start and its end";
+}
+
+TEST_F(SpeedSearch, ASilentLineIsNoNoise) {
+  for (int look = 0; look < 200; ++look) Look();
+  EXPECT_EQ(comm.LineSpeed(), std::nullopt);
+  EXPECT_EQ(device.OnTheLine().Baud, 4800) << "the speed tried is kept through quiet seconds";
+  EXPECT_EQ(Found(), 38400);
+}
+
+// At the speed found, only noise for a few seconds: the receiver was set to
+// another speed, which is searched for. Quiet seconds and sentences are no
+// noise.
+TEST_F(SpeedSearch, OnlyNoiseForSecondsStartsAnotherSearch) {
+  ASSERT_EQ(Found(), 38400);
+  comm.ReceivedData();
+  // A second of the line, which the control's thread reads.
+  const auto tick = [&](const std::string& bytes) {
+    device.Put(bytes);
+    const int sleeps = clock->Sleeps();
+    clock->Advance(std::chrono::seconds(1));
+    ASSERT_TRUE(clock->WaitForSleep(sleeps));
+    comm.ReceivedData();
+  };
+  device.ReceiverSpeed = 4800;
+  tick(kGga);
+  tick(kGga);
+  tick("");
+  device.ReceiverSpeed = 38400;
+  tick(kGga);
+  EXPECT_EQ(comm.LineSpeed(), 38400) << "a sentence ends the noise";
+  device.ReceiverSpeed = 4800;
+  for (int second = 0; second < 3; ++second) tick(kGga);
+  EXPECT_EQ(comm.LineSpeed(), 38400) << "not yet: three seconds of noise";
+  const int sleeps = clock->Sleeps();
+  tick(kGga);
+  EXPECT_EQ(comm.LineSpeed(), std::nullopt) << "searching again";
+  ASSERT_TRUE(clock->WaitForSleep(sleeps));
+  EXPECT_EQ(Found(), 4800);
+}
+
+// The receiver lost after its speed was found comes back at that speed.
+TEST_F(SpeedSearch, AReceiverBackAfterALossIsReadAtTheSpeedFound) {
+  ASSERT_EQ(Found(), 38400);
+  comm.ReceivedData();
+  device.GoAway("the device hung up");
+  clock->Advance(std::chrono::milliseconds(250));
+  ASSERT_TRUE(WaitUntil([&] { return !device.IsOpen(); })) << "let go of at once";
+  EXPECT_EQ(Shown([&] { comm.ReceivedData(); }).rfind("Lost the receiver on port 4", 0), 0u);
+  Settle(comm);
+  int sleeps = clock->Sleeps();
+  EXPECT_EQ(comm.ReceivedData(), "");
+  ASSERT_TRUE(clock->WaitForSleep(sleeps));
+  device.Put(kGga);
+  sleeps = clock->Sleeps();
+  clock->Advance(std::chrono::milliseconds(250));
+  ASSERT_TRUE(clock->WaitForSleep(sleeps));
+  EXPECT_EQ(comm.ReceivedData(), kGga);
+  EXPECT_EQ(device.OnTheLine().Baud, 38400);
+  EXPECT_EQ(comm.LineSpeed(), 38400);
+}
+
+TEST_F(SpeedSearch, ALossDuringTheSearchIsToldAndTheSearchGoesOnOnceItIsBack) {
+  Look(kGga);
+  comm.ReceivedData();
+  device.GoAway("the device hung up");
+  Look();
+  const int sleeps = clock->Sleeps();
+  EXPECT_EQ(Shown([&] { comm.ReceivedData(); }).rfind("Lost the receiver on port 4", 0), 0u);
+  Settle(comm);
+  EXPECT_EQ(Shown([&] { comm.ReceivedData(); }), "");
+  EXPECT_EQ(comm.LineSpeed(), std::nullopt) << "searching again";
+  ASSERT_TRUE(clock->WaitForSleep(sleeps));
+  EXPECT_EQ(Found(), 38400);
+}
+
+TEST_F(SpeedSearch, SettingsGivenEndTheSearch) {
+  int sleeps = clock->Sleeps();
+  comm.SetSettings("9600,n,8,1");
+  EXPECT_EQ(comm.LineSpeed(), 9600);
+  ASSERT_TRUE(clock->WaitForSleep(sleeps));
+  device.ReceiverSpeed = 4800;  // noise, and not searched for
+  for (int second = 0; second < 5; ++second) {
+    device.Put(kGga);
+    sleeps = clock->Sleeps();
+    clock->Advance(std::chrono::seconds(1));
+    ASSERT_TRUE(clock->WaitForSleep(sleeps));
+  }
+  EXPECT_EQ(device.Calls().back(), "Read") << "read on, at the speed given";
+  EXPECT_EQ(device.OnTheLine().Baud, 9600);
+  EXPECT_EQ(comm.LineSpeed(), 9600);
+}
+
+TEST_F(SpeedSearch, ClosingThePortEndsTheSearch) {
+  comm.SetPortOpen(VARIANT_FALSE);
+  EXPECT_FALSE(device.IsOpen());
+  const std::size_t calls = device.Calls().size();
+  clock->Advance(std::chrono::seconds(1));
+  EXPECT_EQ(device.Calls().size(), calls);
 }
 
 }  // namespace

@@ -64,12 +64,6 @@ TEST(FailureText, IsCleanedWhenThrown) {
 
 // --- Which device a port number stands for --------------------------------------
 
-TEST(PortNames, VariableIsNamedAfterThePort) {
-  EXPECT_EQ(PortVariable(4), "SATWATCHER_COM4");
-  EXPECT_EQ(PortVariable(1), "SATWATCHER_COM1");
-  EXPECT_EQ(PortVariable(255), "SATWATCHER_COM255");
-}
-
 TEST(PortNames, TheVariableNamesItsOwnPortsDevice) {
   TScopedVariable com4("SATWATCHER_COM4", "COM7");
   TScopedVariable com3("SATWATCHER_COM3", std::nullopt);

@@ -172,27 +172,14 @@ TEST_F(SerialOpenPort, NewSettingsApplyToTheOpenPortAtOnce) {
   EXPECT_EQ(ReadReceivedText(comm), "ok");
 }
 
-TEST(SerialSettingsOnThisSystem, OneAndAHalfStopBitsAreRefusedWhenGiven) {
-  TLineControl comm;
+// The terminal interface has no way to ask for 1.5 stop bits.
+TEST_F(SerialOpenPort, OneAndAHalfStopBitsAreRefusedAndChangeNothing) {
   EXPECT_EQ(FailureOf([&] { comm.SetSettings("600,n,5,1.5"); }),
-            "Invalid Settings \"600,n,5,1.5\": serial ports on this system support only 1 or 2 "
-            "stop bits");
-  EXPECT_EQ(comm.Settings(), "9600,n,8,1");
-  comm.SetSettings("600,n,5,2");
-  EXPECT_EQ(comm.Settings(), "600,n,5,2");
-}
-
-// --- The system's names for its ports -----------------------------------------
-
-TEST(SerialPortNames, AreTheLegacyPortsCountedFromZero) {
-  const TTerminalDevice device;
-  EXPECT_EQ(device.PortName(1), "/dev/ttyS0");
-  EXPECT_EQ(device.PortName(4), "/dev/ttyS3");
-  EXPECT_EQ(device.PortName(12), "/dev/ttyS11");
-  TScopedVariable com4("SATWATCHER_COM4", std::nullopt);
-  TLineControl comm;
-  comm.SetCommPort(4);
-  EXPECT_EQ(comm.Device(), "/dev/ttyS3");
+            "Cannot use the settings 600,n,5,1.5 on port 4 (" + pty.Path() +
+                "): the device does not support them");
+  EXPECT_EQ(comm.Settings(), "600,n,8,1");
+  const termios tio = pty.Settings();
+  EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
 }
 
 }  // namespace

@@ -33,17 +33,12 @@ TEST(SerialFailures, MissingNamedDeviceNamesPortDeviceAndVariable) {
   const std::string device = dir.filePath(QStringLiteral("gps")).toStdString();
   TScopedVariable env("SATWATCHER_COM4", device);
   TLineControl comm;
-  std::vector<std::string> seen;
-  comm.SetAccessObserver([&](const std::string& access) { seen.push_back(access); });
-
   const std::string message = FailureOf([&] { SetUpPort(comm); });
   EXPECT_EQ(message, "Cannot open port 4: " + device +
                          ", named by SATWATCHER_COM4, does not exist. Check that the receiver is "
                          "plugged in");
   EXPECT_EQ(comm.PortOpen(), VARIANT_FALSE);
-  EXPECT_EQ(seen.back(), "PortOpen?") << "the set-up stopped at the open";
-  ASSERT_GE(seen.size(), 2u);
-  EXPECT_EQ(seen[seen.size() - 2], "PortOpen := -1");
+  EXPECT_EQ(comm.RThreshold(), 0) << "the set-up stopped at the open";
 }
 
 TEST(SerialFailures, MissingDefaultDeviceTellsHowToNameAnother) {

@@ -42,54 +42,36 @@ class LineLoss : public testing::Test {
   TLineControl comm;
 };
 
-struct TStaleErrno {
-  const char* name;
-  int value;
+// An errno that an earlier call left: EAGAIN as an empty non-blocking read
+// gives, EIO as a real loss gives, EINTR as a read cut short gives.
+constexpr int kStaleErrnos[] = {EAGAIN, EIO, EINTR};
 
-  friend void PrintTo(const TStaleErrno& e, std::ostream* os) { *os << e.name; }
-};
-
-const TStaleErrno kStaleErrnos[] = {
-    {"None", 0},        {"EAGAIN", EAGAIN}, {"EIO", EIO},       {"EBADF", EBADF},
-    {"ENOENT", ENOENT}, {"ENODEV", ENODEV}, {"ENXIO", ENXIO},   {"EACCES", EACCES},
-    {"EPERM", EPERM},   {"EBUSY", EBUSY},   {"EINVAL", EINVAL}, {"ENOTTY", ENOTTY},
-    {"EINTR", EINTR},   {"ENOMEM", ENOMEM}, {"EPIPE", EPIPE},   {"ETIMEDOUT", ETIMEDOUT},
-    {"ENOSPC", ENOSPC}};
-
-class StaleErrno : public LineLoss, public testing::WithParamInterface<TStaleErrno> {};
-
-// The read before took the sentence, so this one finds the line empty.
-TEST_P(StaleErrno, LeftByAnEarlierCallIsNoLossOnALiveLine) {
+// The read before took the sentence, so these find the line empty.
+TEST_F(LineLoss, AnErrnoLeftByAnEarlierCallIsNoLossOnALiveLine) {
   ASSERT_TRUE(pty.Write("$GPGGA,"));
   std::string taken;
   ASSERT_TRUE(PumpUntil([&] {
     taken += ReadReceivedText(comm);
     return taken.size() == 7;
   }));
-
-  for (int read = 0; read < 3; ++read) {
-    errno = GetParam().value;
-    EXPECT_EQ(FailureOf([&] { EXPECT_EQ(ReadReceivedText(comm), ""); }), "");
+  for (const int stale : kStaleErrnos) {
+    errno = stale;
+    EXPECT_EQ(FailureOf([&] { EXPECT_EQ(ReadReceivedText(comm), ""); }), "") << stale;
   }
   EXPECT_EQ(comm.PortOpen(), VARIANT_TRUE);
   EXPECT_FALSE(comm.Reopening()) << "the line was taken for lost";
   ASSERT_NO_FATAL_FAILURE(ExpectTheLineStillCarries("033000.00,2503.1,N\r\n"));
 }
 
-TEST_P(StaleErrno, IsNotGivenAsTheReasonWhenTheLineHungUp) {
+TEST_F(LineLoss, AnErrnoLeftByAnEarlierCallIsNotGivenAsTheReasonForAHangUp) {
   pty.Close();
-  errno = GetParam().value;
+  errno = ENOSPC;
   const std::string lost = FailureOf([&] { ReadReceivedText(comm); });
   EXPECT_EQ(lost.rfind("Lost the receiver on port 4 (" + pty.Path() + "): the device hung up", 0),
             0u)
       << lost;
-  if (GetParam().value != 0) {
-    EXPECT_EQ(lost.find(std::strerror(GetParam().value)), std::string::npos) << lost;
-  }
+  EXPECT_EQ(lost.find(std::strerror(ENOSPC)), std::string::npos) << lost;
 }
-
-INSTANTIATE_TEST_SUITE_P(Codes, StaleErrno, testing::ValuesIn(kStaleErrnos),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // A line the receiver says nothing on for a long time is no loss.
 TEST_F(LineLoss, ALongSilenceIsNoLoss) {

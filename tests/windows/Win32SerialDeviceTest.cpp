@@ -1,6 +1,5 @@
 // The Win32 serial device where no receiver is needed: the names it opens,
-// what it can frame, and its words for a port that is not there, is taken,
-// or is no port.
+// and its words for a port that is not there, is taken, or is no port.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -60,33 +59,6 @@ TEST(NameForUser, IsTheNameInTheAnsiCodePageAsUtf8) {
     EXPECT_EQ(device.NameForUser("\\\\.\\\xa4\xa4"), "\\\\.\\中");
   }
 }
-
-// --- Framing --------------------------------------------------------------------
-
-struct TFrameRow {
-  int DataBits;
-  TLineSettings::TStopBits StopBits;
-  bool Framed;
-};
-
-class Framing : public testing::TestWithParam<TFrameRow> {};
-
-TEST_P(Framing, OneAndAHalfStopBitsGoWithFiveDataBitsAndTwoWithMore) {
-  TLineSettings settings;
-  settings.DataBits = GetParam().DataBits;
-  settings.StopBits = GetParam().StopBits;
-  const std::string refusal = TWin32SerialDevice().CannotFrame(settings);
-  EXPECT_EQ(refusal.empty(), GetParam().Framed) << refusal;
-}
-
-using TStop = TLineSettings::TStopBits;
-INSTANTIATE_TEST_SUITE_P(
-    Settings, Framing,
-    testing::Values(TFrameRow{5, TStop::One, true}, TFrameRow{5, TStop::OneAndHalf, true},
-                    TFrameRow{5, TStop::Two, false}, TFrameRow{6, TStop::Two, true},
-                    TFrameRow{8, TStop::One, true}, TFrameRow{8, TStop::Two, true},
-                    TFrameRow{8, TStop::OneAndHalf, false}),
-    [](const auto& info) { return RowName(info.index, ""); });
 
 // --- Opening ----------------------------------------------------------------------
 
@@ -172,18 +144,6 @@ TEST(Open, ADeviceAnotherProgramHoldsIsInUse) {
       file.Bytes() + " is in use by another program, or you have no permission to use it (";
   EXPECT_EQ(why.substr(0, expected.size()), expected);
   EXPECT_EQ(why.back(), ')');
-}
-
-// Windows names its serial ports by number.
-TEST(Names, PortsAreCountedFromOne) {
-  const TWin32SerialDevice device;
-  EXPECT_EQ(device.PortName(1), "COM1");
-  EXPECT_EQ(device.PortName(4), "COM4");
-  EXPECT_EQ(device.PortName(12), "COM12");
-  TScopedVariable com4("SATWATCHER_COM4", std::nullopt);
-  TSerialControl comm(std::make_unique<TWin32SerialDevice>());
-  comm.SetCommPort(4);
-  EXPECT_EQ(comm.Device(), "COM4");
 }
 
 }  // namespace

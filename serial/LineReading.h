@@ -1,0 +1,65 @@
+#pragma once
+
+// The serial control reading its line on its own thread, as it does for
+// receivers of any kind: first finding the line's speed, when asked, then
+// reading what comes a few times a second into the control's buffer, since
+// common USB adapters keep only 4 KiB between reads, less than a second of a
+// fast line. Only noise for a few seconds at the speed found starts the
+// search again. It ends when the line goes away, or when the control stops
+// it.
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "Clock.h"
+#include "LineSettings.h"
+#include "ReceiveBuffer.h"
+#include "SerialDevice.h"
+#include "SpeedSearch.h"
+
+class TLineReading {
+ public:
+  struct TPlan {
+    // Find the speed before reading.
+    bool SearchFirst = false;
+    // Search again when only noise comes for a few seconds.
+    bool WatchSpeed = false;
+  };
+
+  // `onLine`: the settings the line is at now. `speedChanged` runs on the
+  // thread when a search ends, or starts again.
+  TLineReading(TSerialDevice& device, TClock& clock, TReceiveBuffer& buffer,
+               const TLineSettings& onLine, TPlan plan, std::function<void()> speedChanged);
+
+  void Run(std::stop_token stop);
+
+  struct TOutcome {
+    TLineSettings OnTheLine;
+    bool Searching = false;
+    // Why the line went away; the device is closed then.
+    std::optional<std::string> Lost;
+  };
+  [[nodiscard]] TOutcome Outcome() const;
+
+ private:
+  // Tries the speeds until one is right; false when stopped or lost first.
+  bool Search(std::stop_token stop);
+  // Whether the line is right at `settings`; nothing when stopped or lost.
+  std::optional<bool> Try(const TLineSettings& settings, std::stop_token stop);
+  // Takes what the line holds into the buffer; false when it went away.
+  bool Take(std::string& bytes);
+  void SetSearching(bool searching);
+
+  TSerialDevice& device_;
+  TClock& clock_;
+  TReceiveBuffer& buffer_;
+  const TPlan plan_;
+  std::function<void()> speedChanged_;
+  TSpeedEvidence evidence_;
+  TSpeedWatch watch_;
+  mutable std::mutex lock_;
+  TOutcome outcome_;
+};

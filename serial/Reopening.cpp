@@ -1,0 +1,50 @@
+#include "Reopening.h"
+
+#include <chrono>
+
+namespace {
+
+// A receiver plugged back in is found well before the next tick.
+constexpr std::chrono::milliseconds kRetryAfter{250};
+
+}  // namespace
+
+TReopening::TReopening(TSerialDevice& device, TClock& clock, const TLineSettings& settings)
+    : device_(device), clock_(clock), settings_(settings) {}
+
+void TReopening::Run(std::stop_token stop) {
+  do {
+    TLineSettings settings;
+    {
+      const std::lock_guard held(lock_);
+      settings = settings_;
+    }
+    std::exception_ptr failure;
+    try {
+      device_.Reopen(settings);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    const std::lock_guard held(lock_);
+    if (!failure) {
+      // Stopped while it opened: the control no longer waits for it.
+      if (stop.stop_requested()) {
+        device_.Close();
+      } else {
+        outcome_.OpenedAt = settings;
+      }
+      return;
+    }
+    outcome_.Failure = failure;
+  } while (clock_.Sleep(kRetryAfter, stop));
+}
+
+void TReopening::SetSettings(const TLineSettings& settings) {
+  const std::lock_guard held(lock_);
+  settings_ = settings;
+}
+
+TReopening::TOutcome TReopening::Outcome() const {
+  const std::lock_guard held(lock_);
+  return outcome_;
+}

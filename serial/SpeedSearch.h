@@ -1,0 +1,48 @@
+#pragma once
+
+// Finding the receiver's line speed from what the line brings: the speed at
+// which a whole checksummed sentence of any kind arrives is the receiver's.
+// At another speed a UART turns the line into noise; a silent line says
+// nothing, so the speed tried is kept through quiet seconds.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "Clock.h"
+#include "LineCounter.h"
+#include "LineSettings.h"
+
+// The speeds receivers use most come first.
+inline constexpr std::array<std::int32_t, 9> kSearchedSpeeds{4800,  9600, 38400, 115200, 57600,
+                                                             19200, 2400, 1200,  600};
+
+// What the text read at one speed says of it, since that speed was set.
+class TSpeedEvidence {
+ public:
+  enum class TVerdict { Undecided, Right, Wrong };
+
+  TVerdict Take(std::string_view bytes);
+  void Restart();
+
+ private:
+  TLineCounter counter_;
+  TLineTally since_;
+};
+
+// At a found speed: whether only noise has come for long enough that the
+// receiver must have been set to another speed.
+class TSpeedWatch {
+ public:
+  // True when the speed should be searched for again.
+  bool Take(std::string_view bytes, TClock::TTime now);
+  void Restart();
+
+ private:
+  TLineCounter counter_;
+  std::optional<TClock::TTime> noiseSince_;
+};
+
+// `settings` at another line speed.
+TLineSettings AtSpeed(const TLineSettings& settings, std::int32_t baud);
