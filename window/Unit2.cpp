@@ -9,9 +9,17 @@
 #include "ReceiverPort.h"
 #include "Report.h"
 
-TForm2::TForm2(std::unique_ptr<TSerialDevice> device) : MSComm1(std::move(device)) {}
+TForm2::TForm2(std::unique_ptr<TSerialDevice> device, TReadingOptions options,
+               std::shared_ptr<TClock> clock)
+    : MSComm1(std::move(device), std::move(clock)),
+      options_(std::move(options)),
+      anyReceiver_(options_.AnyReceiver ? std::make_unique<TSentenceReader>() : nullptr) {
+  if (!options_.Port.empty()) MSComm1.NameDevice(options_.Port, "--port");
+}
 
 TForm2::~TForm2() = default;
+
+void TForm2::Quiet() { MSComm1.OnLineSpeed(nullptr); }
 
 void TForm2::Dispatch(const std::function<void()>& handler) noexcept {
   try {
@@ -30,24 +38,59 @@ void TForm2::FormCreate() {
     TForm2& Form;
     ~TPollingOff() { Form.SetTimer1Enabled(false); }
   } pollingOff{*this};
-  SetUpPort(MSComm1);
+  if (!anyReceiver_) {
+    SetUpPort(MSComm1, options_.Speed != 0 ? options_.Speed : 600);
+    return;
+  }
+  // A search for the line's speed ends on the serial control's thread.
+  MSComm1.OnLineSpeed(
+      [this] { CallOnWindowThread([this] { Dispatch([this] { ShowLineSpeed(); }); }); });
+  try {
+    SetUpAnyReceiverPort(MSComm1, options_.Speed);
+  } catch (...) {
+    ShowLineSpeed();
+    throw;
+  }
+  ShowLineSpeed();
+}
+
+void TForm2::ShowLineSpeed() {
+  std::string reading = "任何接收器";
+  if (MSComm1.PortOpen() != VARIANT_FALSE) {
+    const std::optional<std::int32_t> speed = MSComm1.LineSpeed();
+    reading += speed ? " " + std::to_string(*speed) : std::string(" 偵測速度中…");
+  }
+  ShowReadingInTitle(reading);
 }
 
 void TForm2::Timer1Timer() {
+  if (anyReceiver_) {
+    const std::string received = MSComm1.ReceivedData();
+    // Shown as text, which would end at a NUL; read as the bytes that came.
+    std::string shown = received;
+    std::erase(shown, '\0');
+    ShowText("Memo1", shown, TText::Received);
+    if (!received.empty()) ShowReadings(anyReceiver_->Read(received));
+    return;
+  }
   const std::string received = ReadReceivedText(MSComm1);
   ShowText("Memo1", received, TText::Received);
   if (received.empty()) return;
 
   const TDisplayUpdate update = DecodeReceivedText(received);
+  ShowReadings(update);
+  // After the readings, which stay: a date that does not read leaves the
+  // local time and the remainder as they were.
+  if (update.Error) throw EConvertError(*update.Error);
+}
+
+void TForm2::ShowReadings(const TDisplayUpdate& update) {
   for (const TReading& reading : ReadingsOf(update)) {
     // The colour goes with its text, first: a control may draw its text as
     // soon as it has it.
     if (reading.Color != nullptr) SetTextColor(reading.Control, *reading.Color);
     ShowText(reading.Control, *reading.Text, reading.OwnText ? TText::Own : TText::Received);
   }
-  // After the readings, which stay: a date that does not read leaves the
-  // local time and the remainder as they were.
-  if (update.Error) throw EConvertError(*update.Error);
 }
 
 void TForm2::Button1Click() {

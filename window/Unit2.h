@@ -5,7 +5,8 @@
 // front ends. A front end (linux/, windows/) makes the form's controls and
 // Timer1 and derives from TForm2 to give the handlers the little they ask
 // of them: a control's text, a label's colour, the timer switched, the
-// window closed, and the error display's box.
+// window closed, the error display's box, the reading named in the title,
+// and work handed to the window's thread.
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,8 @@
 #include <string_view>
 
 #include "DisplayUpdate.h"
+#include "ReadingOptions.h"
+#include "SentenceReader.h"
 #include "SerialControl.h"
 
 // The serial communications control as the form names its class.
@@ -27,9 +30,9 @@ class TForm2 {
   // Owns the receiver's port for the window's life.
   TMSComm MSComm1;
 
-  // Sets up the serial port and switches polling off; run once by the front
-  // end through Dispatch, after every control exists and before the window
-  // is first shown.
+  // Sets up the serial port for the reading asked for and switches polling
+  // off; run once by the front end through Dispatch, after every control
+  // exists and before the window is first shown.
   void FormCreate();
   // One poll: shows what was received and the readings decoded from it.
   void Timer1Timer();
@@ -51,8 +54,14 @@ class TForm2 {
   enum class TText { Received, Own };
 
  protected:
-  // The serial control reads the receiver through `device`, this platform's.
-  explicit TForm2(std::unique_ptr<TSerialDevice> device);
+  // The serial control reads the receiver through `device`, this
+  // platform's, by `clock`, as `options` ask.
+  explicit TForm2(std::unique_ptr<TSerialDevice> device, TReadingOptions options = {},
+                  std::shared_ptr<TClock> clock = SystemClock());
+
+  // For the front end's destructor, first: the serial control's thread no
+  // longer hands work to the window.
+  void Quiet();
 
   // Shows `text` in the control the form names `control` (an edit box's
   // text, the memo's, a label's caption).
@@ -68,4 +77,18 @@ class TForm2 {
   // application's title, the stop icon and one OK button; returns once it
   // is dismissed.
   virtual void ShowErrorBox(const std::string& text, TText kind) = 0;
+  // Names the reading after the form's caption in the window's title
+  // ("Satwatcher — `reading`").
+  virtual void ShowReadingInTitle(std::string_view reading) = 0;
+  // Runs `work` on the window's thread soon; called from any thread.
+  virtual void CallOnWindowThread(std::function<void()> work) = 0;
+
+ private:
+  void ShowReadings(const TDisplayUpdate& update);
+  void ShowLineSpeed();
+
+  const TReadingOptions options_;
+  // The reading for receivers of any kind, which joins reads; null for the
+  // default one.
+  std::unique_ptr<TSentenceReader> anyReceiver_;
 };

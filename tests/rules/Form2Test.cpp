@@ -1,17 +1,20 @@
 // TForm2's handlers, written once for both front ends, over a front end that
 // notes what they ask of it and a serial device kept in memory: FormCreate,
-// what one tick writes and in which order, the three buttons, and the error
-// display's reports of a receiver that goes away.
+// what one tick writes and in which order, the three buttons, the error
+// display's reports of a receiver that goes away, and the reading for
+// receivers of any kind.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "FakeSerialDevice.h"
+#include "ManualClock.h"
 #include "ScopedVariable.h"
 #include "Settle.h"
 #include "Unit2.h"
@@ -21,12 +24,25 @@ namespace {
 using TNotes = std::vector<std::string>;
 
 // A front end that notes each thing the handlers ask of it, as
-// "Label9 := 08", "Label11 in 0,128,0", "Timer1 on", "close" or "box: text".
-// Its error display's box runs `WhileBoxOpen`, if set, as the message loop
-// runs ticks under an open box, then is dismissed.
+// "Label9 := 08", "Label11 in 0,128,0", "Timer1 on", "close", "box: text" or
+// "title: text". Its error display's box runs `WhileBoxOpen`, if set, as
+// the message loop runs ticks under an open box, then is dismissed. Work
+// handed to the window's thread waits for RunWindowWork.
 class TNotingForm final : public TForm2 {
  public:
-  explicit TNotingForm(std::unique_ptr<TFakeSerialDevice> device) : TForm2(std::move(device)) {}
+  explicit TNotingForm(std::unique_ptr<TFakeSerialDevice> device, TReadingOptions options = {},
+                       std::shared_ptr<TClock> clock = SystemClock())
+      : TForm2(std::move(device), std::move(options), std::move(clock)) {}
+  ~TNotingForm() override { Quiet(); }
+
+  void RunWindowWork() {
+    std::vector<std::function<void()>> work;
+    {
+      const std::lock_guard held(workLock_);
+      work.swap(work_);
+    }
+    for (const auto& each : work) each();
+  }
 
   // As a front end makes the window: Timer1 enabled as the form stores it,
   // then FormCreate.
@@ -68,10 +84,19 @@ class TNotingForm final : public TForm2 {
     notes_.push_back("box: " + text + (kind == TText::Own ? "" : " (received)"));
     if (const std::function<void()> underTheBox = std::exchange(WhileBoxOpen, {})) underTheBox();
   }
+  void ShowReadingInTitle(std::string_view reading) override {
+    notes_.push_back("title: Satwatcher — " + std::string(reading));
+  }
+  void CallOnWindowThread(std::function<void()> work) override {
+    const std::lock_guard held(workLock_);
+    work_.push_back(std::move(work));
+  }
 
  private:
   TNotes notes_;
   bool timer1_ = false;
+  std::mutex workLock_;
+  std::vector<std::function<void()>> work_;
 };
 
 constexpr const char* kGga = "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n";
@@ -256,6 +281,124 @@ TEST_F(Form2Test, ADeviceSlowToOpenAgainHoldsNoHandlerUp) {
   form.Device().Arriving = "$GPGSV,back\r\n";
   form.Tick();
   EXPECT_EQ(form.Take(), (TNotes{"Memo1 := $GPGSV,back\r\n", "Label3 := "}));
+}
+
+// --- The reading for receivers of any kind -------------------------------------
+
+TReadingOptions AnyReceiver(std::int32_t speed = 0) {
+  TReadingOptions options;
+  options.AnyReceiver = true;
+  options.Speed = speed;
+  return options;
+}
+
+constexpr const char* kGnGga =
+    "$GNGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*4F\r\n";
+constexpr const char* kGnRmc = "$GNRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*45\r\n";
+
+TEST(Form2AnyReceiver, FindsTheLineSpeedAndSaysItInTheTitle) {
+  TScopedVariable com4("SATWATCHER_COM4", "gps");
+  auto device = std::make_unique<TFakeSerialDevice>();
+  TFakeSerialDevice& line = *device;
+  line.ReceiverSpeed = 9600;
+  const auto clock = std::make_shared<TManualClock>();
+  TNotingForm form(std::move(device), AnyReceiver(), clock);
+  form.Create();
+  EXPECT_EQ(form.Take(), (TNotes{"title: Satwatcher — 任何接收器 偵測速度中…", "Timer1 off"}));
+  EXPECT_EQ(form.MSComm1.InBufferSize(), 23040);
+
+  for (int look = 0; look < 100 && !form.MSComm1.LineSpeed(); ++look) {
+    line.Put(std::string(kGnRmc) + kGnGga);
+    const int sleeps = clock->Sleeps();
+    clock->Advance(std::chrono::milliseconds(20));
+    clock->WaitForSleep(sleeps, [&] { return form.MSComm1.LineSpeed().has_value(); });
+  }
+  form.RunWindowWork();
+  EXPECT_EQ(form.Take().back(), "title: Satwatcher — 任何接收器 9600");
+
+  // The search found it by sentences that are shown at the first tick.
+  form.Button1Click();
+  form.Take();
+  form.Tick();
+  const TNotes notes = form.Take();
+  ASSERT_EQ(notes.size(), 9u);
+  EXPECT_EQ(notes[1], "Label11 in 0,128,0");
+  EXPECT_EQ(notes[2], "Label11 := 已定位 (own)");
+  EXPECT_EQ(notes[7], "Label5 := 2024/05/12 11:30:00");
+}
+
+// At a speed given, the reading joins reads, reads whole sentences of any
+// talker in any order, and brings no box for what the receiver sends.
+class Form2AnyReceiverAt4800 : public testing::Test {
+ protected:
+  void SetUp() override {
+    form.Create();
+    form.Take();
+    ASSERT_TRUE(clock->WaitForSleep(0));
+  }
+
+  // The receiver sends `bytes`, which the serial control's thread reads.
+  void Arrive(const std::string& bytes) {
+    form.Device().Put(bytes);
+    const int sleeps = clock->Sleeps();
+    clock->Advance(std::chrono::milliseconds(250));
+    ASSERT_TRUE(clock->WaitForSleep(sleeps));
+  }
+
+  TScopedVariable com4{"SATWATCHER_COM4", "gps"};
+  std::shared_ptr<TManualClock> clock = std::make_shared<TManualClock>();
+  TNotingForm form{std::make_unique<TFakeSerialDevice>(), AnyReceiver(4800), clock};
+};
+
+TEST_F(Form2AnyReceiverAt4800, OpensAtTheSpeedGivenAndNamesItInTheTitle) {
+  TScopedVariable com4again("SATWATCHER_COM4", "gps");
+  TNotingForm other(std::make_unique<TFakeSerialDevice>(), AnyReceiver(4800));
+  other.Create();
+  EXPECT_EQ(other.Take(), (TNotes{"title: Satwatcher — 任何接收器 4800", "Timer1 off"}));
+  EXPECT_EQ(other.Device().Calls().front(), "Open gps at 4800,n,8,1");
+  EXPECT_FALSE(other.MSComm1.FindSpeed());
+}
+
+TEST_F(Form2AnyReceiverAt4800, ASentenceCutAcrossTwoReadsIsJoined) {
+  const std::string rmc = kGnRmc;
+  Arrive("$GPGSV,1,1\r\n" + rmc.substr(0, 30));
+  form.Tick();
+  EXPECT_EQ(form.Take(), (TNotes{"Memo1 := $GPGSV,1,1\r\n" + rmc.substr(0, 30),
+                                 "Label3 := $GPGSV,1,1\r\n" + rmc.substr(0, 30)}));
+  Arrive(rmc.substr(30) + kGnGga);
+  form.Tick();
+  EXPECT_EQ(form.Take(), (TNotes{"Memo1 := " + rmc.substr(30) + kGnGga, "Label11 in 0,128,0",
+                                 "Label11 := 已定位 (own)", "Label9 := 08", "Edit2 := 2503.1",
+                                 "Label7 := 北半球 東半球 (own)", "Edit1 := 12134.5",
+                                 "Label5 := 2024/05/12 11:30:00", "Label3 := "}));
+}
+
+TEST_F(Form2AnyReceiverAt4800, ADateThatDoesNotReadBringsNoBox) {
+  // 29 February 2023 does not exist.
+  Arrive("$GNRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*4D\r\n");
+  form.Tick();
+  const TNotes notes = form.Take();
+  for (const std::string& note : notes) EXPECT_EQ(note.rfind("box:", 0), std::string::npos);
+  EXPECT_EQ(notes,
+            (TNotes{"Memo1 := $GNRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*4D\r\n",
+                    "Edit2 := 2503.1", "Label7 := 北半球 東半球 (own)", "Edit1 := 12134.5",
+                    "Label3 := "}));
+}
+
+TEST_F(Form2AnyReceiverAt4800, TheMemoLeavesNulBytesOut) {
+  Arrive(std::string("ab\0cd\r\n", 7));
+  form.Tick();
+  EXPECT_EQ(form.Take(), (TNotes{"Memo1 := abcd\r\n", "Label3 := abcd\r\n"}));
+}
+
+// The default reading at a speed given, and a device named on the command
+// line in place of the variable's.
+TEST(Form2Options, TheDefaultReadingAtASpeedGivenOnADeviceGiven) {
+  TScopedVariable com4("SATWATCHER_COM4", "gps");
+  TNotingForm form(std::make_unique<TFakeSerialDevice>(), {.Speed = 9600, .Port = "usb"});
+  form.Create();
+  EXPECT_EQ(form.Take(), TNotes{"Timer1 off"}) << "the title stays the form's";
+  EXPECT_EQ(form.Device().Calls().front(), "Open usb at 9600,n,8,1");
 }
 
 }  // namespace

@@ -48,10 +48,11 @@ std::unique_ptr<TSerialDevice> DeviceOrTerminal(std::unique_ptr<TSerialDevice> d
 
 }  // namespace
 
-TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, QWidget* parent)
-    : QWidget(parent), ::TForm2(DeviceOrTerminal(std::move(device))), Timer1(nullptr) {
+TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, TReadingOptions options)
+    : ::TForm2(DeviceOrTerminal(std::move(device)), std::move(options)), Timer1(nullptr) {
   InstallFormAccessibility();
   setupUi(this);
+  caption_ = windowTitle();
   GiveFormFonts(*this);
   for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     controls_.emplace(control->objectName().toStdString(), control);
@@ -72,7 +73,7 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, QWidget* paren
   Dispatch([this] { FormCreate(); });
 }
 
-TForm2Window::~TForm2Window() = default;
+TForm2Window::~TForm2Window() { Quiet(); }
 
 // Through Dispatch, from a call of its own queued on the event loop. Running
 // the handler outside the signal's frame matters for the timer: Qt never
@@ -130,4 +131,13 @@ void TForm2Window::CloseWindow() { close(); }
 
 void TForm2Window::ShowErrorBox(const std::string& text, TText kind) {
   ShowBox(BoxText(TReport{text, kind == TText::Received}));
+}
+
+void TForm2Window::ShowReadingInTitle(std::string_view reading) {
+  setWindowTitle(caption_ + QStringLiteral(" — ") +
+                 QString::fromUtf8(reading.data(), static_cast<qsizetype>(reading.size())));
+}
+
+void TForm2Window::CallOnWindowThread(std::function<void()> work) {
+  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }

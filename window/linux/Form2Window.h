@@ -21,8 +21,10 @@ class TForm2Window : public QWidget, public Ui::TForm2, public ::TForm2 {
 
  public:
   // Makes the window, hidden, with the serial control reading through
-  // `device` (the terminal device when none is given), and runs FormCreate.
-  explicit TForm2Window(std::unique_ptr<TSerialDevice> device = nullptr, QWidget* parent = nullptr);
+  // `device` (the terminal device when none is given) as `options` ask,
+  // and runs FormCreate.
+  explicit TForm2Window(std::unique_ptr<TSerialDevice> device = nullptr,
+                        TReadingOptions options = {});
   ~TForm2Window() override;
 
   // Where the window shows, as the form stores it.
@@ -37,6 +39,8 @@ class TForm2Window : public QWidget, public Ui::TForm2, public ::TForm2 {
   void SetTimer1Enabled(bool enabled) override;
   void CloseWindow() override;
   void ShowErrorBox(const std::string& text, TText kind) override;
+  void ShowReadingInTitle(std::string_view reading) override;
+  void CallOnWindowThread(std::function<void()> work) override;
 
  private:
   // The control of the form named `name`, found in controls_.
@@ -47,4 +51,5 @@ class TForm2Window : public QWidget, public Ui::TForm2, public ::TForm2 {
 
   // The form's controls by name, for what the handlers write.
   std::map<std::string, QWidget*, std::less<>> controls_;
+  QString caption_;
 };

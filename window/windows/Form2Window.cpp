@@ -16,11 +16,15 @@ namespace {
 
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kPollIntervalMs = 1000;
+// Work handed to the window's thread is waiting.
+constexpr UINT kWorkWaits = WM_APP + 1;
 
 }  // namespace
 
-TForm2Window::TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> device)
-    : TForm2(device ? std::move(device) : std::make_unique<TWin32SerialDevice>()),
+TForm2Window::TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> device,
+                           TReadingOptions options)
+    : TForm2(device ? std::move(device) : std::make_unique<TWin32SerialDevice>(),
+             std::move(options)),
       TWin32Form(instance) {
   try {
     NameWithoutCaption();
@@ -35,10 +39,11 @@ TForm2Window::TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> de
     throw;
   }
   Made();
+  workTo_ = Handle;
   Dispatch([this] { FormCreate(); });
 }
 
-TForm2Window::~TForm2Window() = default;
+TForm2Window::~TForm2Window() { Quiet(); }
 
 // A screen reader names a control from the label before it; a control that
 // no caption names takes the name and description the form gives it.
@@ -100,6 +105,17 @@ void TForm2Window::ShowErrorBox(const std::string& text, TText kind) {
   ShowBox(Handle, kind == TText::Own ? OwnText(text) : ReceivedText(text));
 }
 
+void TForm2Window::ShowReadingInTitle(std::string_view reading) {
+  const std::wstring title = std::wstring(kForm2Window.Caption) + L" \u2014 " + OwnText(reading);
+  ::SetWindowTextW(Handle, title.c_str());
+}
+
+void TForm2Window::CallOnWindowThread(std::function<void()> work) {
+  const std::lock_guard held(workLock_);
+  work_.push_back(std::move(work));
+  if (work_.size() == 1 && workTo_ != nullptr) ::PostMessageW(workTo_, kWorkWaits, 0, 0);
+}
+
 void TForm2Window::OnClick(HWND button) {
   if (button == Button1) Dispatch([this] { Button1Click(); });
   if (button == Button2) Dispatch([this] { Button2Click(); });
@@ -116,9 +132,22 @@ bool TForm2Window::OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/, LRE
       if (timer1Enabled_) Dispatch([this] { Timer1Timer(); });
       result = 0;
       return true;
-    case WM_DESTROY:
-      Timer1Off();
+    case kWorkWaits: {
+      std::vector<std::function<void()>> work;
+      {
+        const std::lock_guard held(workLock_);
+        work.swap(work_);
+      }
+      for (const std::function<void()>& each : work) each();
+      result = 0;
       return true;
+    }
+    case WM_DESTROY: {
+      Timer1Off();
+      const std::lock_guard held(workLock_);
+      workTo_ = nullptr;
+      return true;
+    }
     default:
       return false;
   }

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Unit2.h"
 #include "Win32Form.h"
@@ -16,9 +18,11 @@
 class TForm2Window : public TForm2, public TWin32Form {
  public:
   // Makes the window, hidden, and every control of the form, with the serial
-  // control reading through `device` (the Win32 device when none is given),
-  // then runs FormCreate. Throws when the window cannot be made.
-  explicit TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> device = nullptr);
+  // control reading through `device` (the Win32 device when none is given)
+  // as `options` ask, then runs FormCreate. Throws when the window cannot be
+  // made.
+  explicit TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> device = nullptr,
+                        TReadingOptions options = {});
   ~TForm2Window() override;
 
  protected:
@@ -28,6 +32,8 @@ class TForm2Window : public TForm2, public TWin32Form {
   void SetTimer1Enabled(bool enabled) override;
   void CloseWindow() override;
   void ShowErrorBox(const std::string& text, TText kind) override;
+  void ShowReadingInTitle(std::string_view reading) override;
+  void CallOnWindowThread(std::function<void()> work) override;
 
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void OnClick(HWND button) override;
@@ -39,4 +45,9 @@ class TForm2Window : public TForm2, public TWin32Form {
   void Timer1Off();
 
   bool timer1Enabled_ = false;
+  // Work for the window's thread, handed over from others, and the window
+  // that is told of it until it is destroyed.
+  std::mutex workLock_;
+  std::vector<std::function<void()>> work_;
+  HWND workTo_ = nullptr;
 };

@@ -1,0 +1,110 @@
+#include "CommandLine.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+constexpr std::array<std::int32_t, 9> kSpeeds{600,   1200,  2400,  4800,  9600,
+                                              19200, 38400, 57600, 115200};
+
+std::string SpeedList() {
+  std::string list;
+  for (const std::int32_t speed : kSpeeds) {
+    list += (list.empty() ? "" : ", ") + std::to_string(speed);
+  }
+  return list;
+}
+
+// A listed speed; 0 for none.
+std::int32_t SpeedOf(std::string_view text) {
+  std::int32_t speed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
+  if (error != std::errc() || end != text.data() + text.size()) return 0;
+  return std::find(kSpeeds.begin(), kSpeeds.end(), speed) != kSpeeds.end() ? speed : 0;
+}
+
+}  // namespace
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                              const std::vector<std::string_view>& platformFlags) {
+  TCommandLine line;
+  bool autoSpeed = false;
+  for (std::size_t i = 0; i < arguments.size() && line.Error.empty(); ++i) {
+    std::string_view option = arguments[i];
+    // "--speed=9600" as well as "--speed 9600".
+    std::optional<std::string_view> value;
+    if (const std::size_t equals = option.find('=');
+        option.starts_with("--") && equals != option.npos) {
+      value = option.substr(equals + 1);
+      option = option.substr(0, equals);
+    }
+    const auto takeValue = [&]() -> std::optional<std::string_view> {
+      if (value) return value;
+      if (i + 1 < arguments.size()) return arguments[++i];
+      return std::nullopt;
+    };
+    const bool flag = option == "--any-receiver" || option == "--help" || option == "-h";
+    if (flag && value) {
+      line.Error = "option " + std::string(option) + " takes no value";
+    } else if (option == "--any-receiver") {
+      line.Options.AnyReceiver = true;
+    } else if (option == "--help" || option == "-h") {
+      line.Help = true;
+    } else if (option == "--speed") {
+      const std::optional<std::string_view> speed = takeValue();
+      if (!speed) {
+        line.Error = "option --speed needs a value: auto, or one of " + SpeedList();
+      } else if (*speed == "auto") {
+        autoSpeed = true;
+        line.Options.Speed = 0;
+      } else if (const std::int32_t baud = SpeedOf(*speed); baud != 0) {
+        autoSpeed = false;
+        line.Options.Speed = baud;
+      } else {
+        line.Error =
+            "--speed " + std::string(*speed) + ": the speed is auto, or one of " + SpeedList();
+      }
+    } else if (option == "--port") {
+      const std::optional<std::string_view> port = takeValue();
+      if (!port || port->empty()) {
+        line.Error = "option --port needs the receiver's device";
+      } else {
+        line.Options.Port = *port;
+      }
+    } else if (!value && std::find(platformFlags.begin(), platformFlags.end(), option) !=
+                             platformFlags.end()) {
+      continue;
+    } else if (option.starts_with("-")) {
+      line.Error = "unknown option " + std::string(arguments[i]);
+    } else {
+      line.Error = "unexpected argument " + std::string(option);
+    }
+  }
+  if (line.Error.empty() && autoSpeed && !line.Options.AnyReceiver) {
+    line.Error = "--speed auto goes with --any-receiver";
+  }
+  return line;
+}
+
+std::string Usage(std::string_view exampleDevice) {
+  return "Usage: satwatcher [--any-receiver] [--speed auto|N] [--port NAME]\n"
+         "\n"
+         "Shows the state of a GPS receiver on a serial port.\n"
+         "\n"
+         "  --any-receiver  read any receiver of today: whole checksummed GGA and RMC\n"
+         "                  sentences from any talker ($GP, $GN, ...), in any order\n"
+         "  --speed N       the line's speed: " +
+         SpeedList() +
+         "\n"
+         "                  (600 unless given); with --any-receiver also auto, the\n"
+         "                  default: the speed is found from the line\n"
+         "  --port NAME     the receiver's device, such as " +
+         std::string(exampleDevice) +
+         ", in place of\n"
+         "                  the environment variable SATWATCHER_COM4\n"
+         "  --help          show this text\n";
+}
