@@ -120,6 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TSentenceReader whole;
   TDisplayUpdate once = whole.Read(input);
   once.Remainder = shown.Remainder;
-  if (!input.empty() && once != shown) Fail("the reads show other than one read of it all");
+  if (once != shown) Fail("the reads show other than one read of it all");
   return 0;
 }
