@@ -9,10 +9,13 @@
 
 namespace {
 
+// ReadGga and ReadRmc write a sentence's readings into the update; false, and
+// the sentence is not used, when it has fewer fields than the reading takes.
+//
 //   $GNGGA,001052.00,4404.14081,N,12118.85894,W,1,12,0.98,1112.8,M,-21.3,M,,*49
 bool ReadGga(const TNmeaSentence& sentence, TDisplayUpdate& update) {
-  std::array<std::string_view, 8>
-      f;  // identifier, time, latitude, N/S, longitude, E/W, quality, satellites
+  // identifier, time, latitude, N/S, longitude, E/W, quality, satellites
+  std::array<std::string_view, 8> f;
   if (sentence.Fields(f) < f.size()) return false;
   const std::string_view quality = f[6];
   // GPS, differential, PPS, RTK fixed, RTK float.
