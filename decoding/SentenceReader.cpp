@@ -9,10 +9,13 @@
 
 namespace {
 
+// ReadGga and ReadRmc write a sentence's readings into the update; false, and
+// the sentence is not used, when it has fewer fields than the reading takes.
+//
 //   $GNGGA,001052.00,4404.14081,N,12118.85894,W,1,12,0.98,1112.8,M,-21.3,M,,*49
 bool ReadGga(const TNmeaSentence& sentence, TDisplayUpdate& update) {
-  std::array<std::string_view, 8>
-      f;  // identifier, time, latitude, N/S, longitude, E/W, quality, satellites
+  // identifier, time, latitude, N/S, longitude, E/W, quality, satellites
+  std::array<std::string_view, 8> f;
   if (sentence.Fields(f) < f.size()) return false;
   const std::string_view quality = f[6];
   // GPS, differential, PPS, RTK fixed, RTK float.
@@ -42,21 +45,22 @@ bool ReadRmc(const TNmeaSentence& sentence, TDisplayUpdate& update) {
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
-// Applies a GGA or RMC sentence from a talker (not a maker's own sentence);
-// false when the sentence is none of those, or too short.
-bool Apply(const TNmeaSentence& sentence, TDisplayUpdate& update) {
-  const std::string_view address = sentence.Address();
-  if (address.size() != 5 || !IsUpper(address[0]) || address[0] == 'P' || !IsUpper(address[1]))
-    return false;
-  if (sentence.Type() == "GGA") return ReadGga(sentence, update);
-  if (sentence.Type() == "RMC") return ReadRmc(sentence, update);
-  return false;
+// Whether a line's text from its '$' can be a sentence this reading uses: a
+// talker of two upper-case letters, not a maker's 'P', then GGA or RMC and a
+// comma. Looked at first, as most sentences are none of these and their
+// checksums need not be worked out.
+bool MayBeUsed(std::string_view text) {
+  if (text.size() < 7 || text[6] != ',') return false;
+  const std::string_view type = text.substr(3, 3);
+  return IsUpper(text[1]) && text[1] != 'P' && IsUpper(text[2]) && (type == "GGA" || type == "RMC");
 }
 
 // Label3 cannot show a NUL.
 void AppendWithoutNul(std::string& out, std::string_view bytes) {
-  for (const char c : bytes)
-    if (c != '\0') out.push_back(c);
+  for (std::size_t nul = 0; (nul = bytes.find('\0')) != std::string_view::npos;
+       bytes.remove_prefix(nul + 1))
+    out.append(bytes.substr(0, nul));
+  out.append(bytes);
 }
 
 }  // namespace
@@ -64,12 +68,16 @@ void AppendWithoutNul(std::string& out, std::string_view bytes) {
 TDisplayUpdate TSentenceReader::Read(std::string_view received) {
   TDisplayUpdate update;
   std::string unused;
+  unused.reserve(received.size());  // one allocation, however the read is cut up
   const auto keep = [&](std::size_t from, std::size_t to) {
     AppendWithoutNul(unused, received.substr(from, to - from));
   };
   const std::size_t waiting = lines_.Join(received, [&](const TJoinedLine& line) {
-    const auto sentence = TNmeaSentence::Read(line.Sentence);
-    keep(line.Begin, sentence && Apply(*sentence, update) ? line.Dollar : line.End);
+    const auto sentence =
+        MayBeUsed(line.Sentence) ? TNmeaSentence::Read(line.Sentence) : std::nullopt;
+    const bool used = sentence && (sentence->Type() == "GGA" ? ReadGga(*sentence, update)
+                                                             : ReadRmc(*sentence, update));
+    keep(line.Begin, used ? line.Dollar : line.End);
   });
   keep(waiting, received.size());
   update.Remainder = std::move(unused);

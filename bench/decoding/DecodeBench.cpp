@@ -1,5 +1,6 @@
 // DecodeReceivedText per poll: the usual two sentences, a full 1024-byte read,
-// and how the cost grows with the length of the text. Each benchmark also
+// and how the cost grows with the length of the text; and TSentenceReader::Read
+// on one second of a modern receiver at 115200 baud. Each benchmark also
 // reports the heap allocations one decode makes ("allocs").
 //
 //   decoding_bench --benchmark_counters_tabular=true
@@ -10,6 +11,7 @@
 
 #include "AllocationCount.h"
 #include "ReceivedTextDecoder.h"
+#include "SentenceReader.h"
 
 namespace {
 
@@ -42,10 +44,46 @@ std::string CommaLessTail(std::size_t size) {
   return text;
 }
 
-void Decode(benchmark::State& state, const std::string& text) {
+// '$', the body, '*', its checksum, CR LF.
+std::string Sealed(std::string_view body) {
+  unsigned sum = 0;
+  for (const char c : body) sum ^= static_cast<unsigned char>(c);
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s = "$";
+  s.append(body).append(1, '*').append(1, kHex[sum >> 4]).append(1, kHex[sum & 15]).append("\r\n");
+  return s;
+}
+
+// What a GPS and GLONASS receiver sends each fix, RMC first.
+const std::string kModernFix[] = {
+    Sealed("GNRMC,001052.00,A,4404.14081,N,12118.85894,W,0.006,,100117,,,A"),
+    Sealed("GNVTG,,T,,M,0.006,N,0.012,K,A"),
+    Sealed("GNGGA,001052.00,4404.14081,N,12118.85894,W,1,12,0.98,1112.8,M,-21.3,M,,"),
+    Sealed("GNGSA,A,3,23,09,16,07,26,03,27,22,,,,,1.71,0.98,1.40"),
+    Sealed("GNGSA,A,3,80,71,73,79,69,,,,,,,,1.71,0.98,1.40"),
+    Sealed("GPGSV,3,1,12,02,05,306,,03,20,174,27,04,12,038,31,06,07,270,"),
+    Sealed("GPGSV,3,2,12,07,46,259,36,08,01,143,23,09,67,312,40,16,47,063,32"),
+    Sealed("GPGSV,3,3,12,22,08,167,31,23,68,103,32,26,23,045,24,27,12,108,30"),
+    Sealed("GLGSV,2,1,05,69,40,157,19,70,76,296,,71,24,325,22,73,33,233,22"),
+    Sealed("GLGSV,2,2,05,79,31,038,19"),
+    Sealed("GNGLL,4404.14081,N,12118.85894,W,001052.00,A,A"),
+};
+
+// One second's read at 115200 baud (10 bits a byte): fixes repeated, the last
+// one cut where the second ends.
+std::string ModernSecond() {
+  constexpr std::size_t kSize = 115200 / 10;
+  std::string text;
+  for (std::size_t i = 0; text.size() < kSize; ++i) text += kModernFix[i % std::size(kModernFix)];
+  text.resize(kSize);
+  return text;
+}
+
+template <class Decoder>
+void Measure(benchmark::State& state, const std::string& text, Decoder decode) {
   const std::size_t before = AllocationCount();
   for (auto _ : state) {
-    TDisplayUpdate update = DecodeReceivedText(text);
+    TDisplayUpdate update = decode(text);
     benchmark::DoNotOptimize(update);
   }
   const std::size_t made = AllocationCount() - before;
@@ -53,6 +91,10 @@ void Decode(benchmark::State& state, const std::string& text) {
       benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.SetComplexityN(static_cast<std::int64_t>(text.size()));
+}
+
+void Decode(benchmark::State& state, const std::string& text) {
+  Measure(state, text, DecodeReceivedText);
 }
 
 void BM_TwoLineExample(benchmark::State& state) { Decode(state, kGga + kRmc); }
@@ -77,6 +119,14 @@ void BM_CommaLessTailLength(benchmark::State& state) {
   Decode(state, CommaLessTail(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_CommaLessTailLength)->RangeMultiplier(2)->Range(64, 1024)->Complexity(benchmark::oN);
+
+// The same second read again and again: it ends mid-sentence, so each read
+// also joins the line the one before left.
+void BM_AnyReceiverRead115200(benchmark::State& state) {
+  TSentenceReader reader;
+  Measure(state, ModernSecond(), [&reader](std::string_view text) { return reader.Read(text); });
+}
+BENCHMARK(BM_AnyReceiverRead115200);
 
 }  // namespace
 

@@ -367,6 +367,8 @@ class Decode(unittest.TestCase):
     and writes its lines as the Linux tool does, whatever the C runtime's text
     mode would make of them."""
 
+    ANY_RECEIVER_AT_600 = ("--any-receiver", "--speed", "600")
+
     # Input, options, and the Remainder of each line printed.
     CASES = {
         "CR LF line ends": (GGA_FIX + RMC, (), ["120524,,,A*5B\r\n"]),
@@ -374,6 +376,11 @@ class Decode(unittest.TestCase):
             (GGA_FIX + RMC + b"\x1a" + GGA_FIX, (), ["120524,,,A*5B\r\n\x1a" + GGA_FIX.decode()]),
         "-0, texts of CR LF lines": (GGA_FIX + RMC + b"\0" + GGA_NO_FIX + b"\x1a\r\n", ("-0",),
                                      ["120524,,,A*5B\r\n", "\x1a\r\n"]),
+        # 60 bytes a read: each sentence ends in the read after the one it began in.
+        "--any-receiver, reads at 600 baud": (GGA_FIX + RMC, ANY_RECEIVER_AT_600,
+                                              [GGA_FIX[:60].decode(), RMC[:55].decode(), ""]),
+        "--any-receiver, a Ctrl-Z byte is one more byte":
+            (GGA_FIX + b"\x1a\r\n" + RMC, ("--any-receiver", "--speed", "115200"), ["\x1a\r\n"]),
     }
 
     @classmethod
@@ -396,6 +403,27 @@ class Decode(unittest.TestCase):
                 self.assertEqual([json.loads(line)["Remainder"] for line in lines], remainders)
                 # Each line ends in LF alone; a CR in the text is written \u000d.
                 self.assertNotIn(b"\r", printed)
+
+    def test_any_receiver_reads_a_capture_file(self):
+        # Named on the command line, the capture is read in binary as standard
+        # input is; one that cannot be read is named in one line.
+        os.makedirs(ARGS.work, exist_ok=True)
+        capture = GGA_FIX + b"\x1a\r\n" + RMC
+        with open(os.path.join(ARGS.work, "capture.nmea"), "wb") as out:
+            out.write(capture)
+        for name, status in (("capture.nmea", 0), ("missing.nmea", 1)):
+            with self.subTest(file=name):
+                decode = self.session.start(ARGS.decode, *self.ANY_RECEIVER_AT_600, name,
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                            stderr=subprocess.PIPE, cwd=ARGS.work)
+                printed, said = decode.communicate(timeout=30)
+                self.assertEqual(decode.returncode, status)
+                if status == 0:
+                    self.assertEqual(printed, self.decode(capture, *self.ANY_RECEIVER_AT_600))
+                else:
+                    self.assertEqual(printed, b"")
+                    self.assertRegex(
+                        said, rb"^satwatcher-decode: cannot read 'missing\.nmea': [^\n]+\n$")
 
     def test_prints_the_line_the_linux_tool_prints(self):
         # The example of satwatcher-decode(1), byte for byte: UTF-8 JSON, one
