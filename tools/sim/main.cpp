@@ -23,8 +23,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: satwatcher-sim [--speed N | --line-rate] [--ascii-noise] [--replay FILE [--once]]\n"
-    "                      [--device PATH]\n"
+    "Usage: satwatcher-sim [--speed N | --line-rate] [--ascii-noise]\n"
+    "                      [--replay FILE [--once]] [--device PATH]\n"
     "\n"
     "Plays a GPS receiver: sends a GGA and an RMC sentence at each whole second.\n"
     "Prints the device to read on the first line of its output.\n"
@@ -73,9 +73,7 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
       (arg == "--replay" ? options.ReplayFile : options.Device) = argv[++i];
     } else if (arg == "--speed" && i + 1 < argc) {
       if (!ParseSpeed(argv[++i], options.Speed)) {
-        std::fprintf(stderr,
-                     "satwatcher-sim: --speed takes 600, 1200, 2400, 4800, 9600, 19200, 38400, "
-                     "57600 or 115200, not '%s'\n",
+        std::fprintf(stderr, "satwatcher-sim: --speed takes a speed --help lists, not '%s'\n",
                      argv[i]);
         return false;
       }
