@@ -4,13 +4,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -21,6 +24,7 @@
 #include "ReceivedTextDecoder.h"
 #include "ReceiverPort.h"
 #include "SerialFailure.h"
+#include "Uart.h"
 
 using namespace std::string_literals;
 
@@ -48,20 +52,24 @@ std::vector<std::string> CompleteLines(const std::string& text) {
   return lines;
 }
 
-// Checks one sentence line, CR LF and checksum included; its fields.
-std::vector<std::string> SentenceFields(const std::string& line) {
-  EXPECT_GE(line.size(), 6u);
-  if (line.size() < 6) return {};
-  EXPECT_EQ(line.front(), '$') << line;
-  EXPECT_EQ(line.substr(line.size() - 2), "\r\n") << line;
+// Whether `line` is a sentence with its checksum right and CR LF.
+bool IsSentence(const std::string& line) {
+  if (line.size() < 6 || line.front() != '$' || line.substr(line.size() - 2) != "\r\n")
+    return false;
   const std::size_t star = line.size() - 5;
-  EXPECT_EQ(line[star], '*') << line;
+  if (line[star] != '*') return false;
   unsigned char sum = 0;
   for (std::size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(line[i]);
   char expected[3];
   std::snprintf(expected, sizeof expected, "%02X", sum);
-  EXPECT_EQ(line.substr(star + 1, 2), expected) << "checksum of " << line;
-  return Split(line.substr(1, star - 1), ',');
+  return line.substr(star + 1, 2) == expected;
+}
+
+// Checks one sentence line, CR LF and checksum included; its fields.
+std::vector<std::string> SentenceFields(const std::string& line) {
+  EXPECT_TRUE(IsSentence(line)) << line;
+  if (!IsSentence(line)) return {};
+  return Split(line.substr(1, line.size() - 6), ',');
 }
 
 bool EndsInAPair(const std::string& text, int pairs) {
@@ -342,5 +350,354 @@ INSTANTIATE_TEST_SUITE_P(Signals, SatwatcherSimSignal, testing::Values(SIGINT, S
                          [](const auto& info) {
                            return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
                          });
+
+// --- A receiver of today, at a line speed ------------------------------------
+
+// The simulator's line, opened as a reader that sets its own speed, as Wine's
+// serial port and a program that looks for the receiver's speed do.
+class TReader {
+ public:
+  explicit TReader(const std::string& device)
+      : fd_(::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+  ~TReader() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TReader(const TReader&) = delete;
+  TReader& operator=(const TReader&) = delete;
+
+  bool SetSpeed(speed_t speed) const {
+    termios tio{};
+    if (::tcgetattr(fd_, &tio) != 0) return false;
+    cfmakeraw(&tio);
+    cfsetospeed(&tio, speed);
+    cfsetispeed(&tio, speed);
+    return ::tcsetattr(fd_, TCSANOW, &tio) == 0;
+  }
+
+  void Discard() const { ::tcflush(fd_, TCIFLUSH); }
+
+  // Appends what the line holds now to `text`; whether there was any.
+  bool Read(std::string& text) const {
+    const std::size_t before = text.size();
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd_, chunk, sizeof chunk)) > 0;) text.append(chunk, n);
+    return text.size() > before;
+  }
+
+ private:
+  int fd_;
+};
+
+// The sets of one second's sentences in `text` that came whole, each from
+// its RMC to its GLL, as lines with their CR LF.
+std::vector<std::vector<std::string>> WholeSets(const std::string& text) {
+  std::vector<std::vector<std::string>> sets;
+  for (std::size_t at = text.find("$GNRMC"); at != std::string::npos;
+       at = text.find("$GNRMC", at + 1)) {
+    std::vector<std::string> set;
+    for (std::size_t start = at, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      set.push_back(text.substr(start, end + 1 - start));
+      if (set.back().rfind("$GNGLL", 0) == 0) {
+        sets.push_back(set);
+        break;
+      }
+    }
+  }
+  return sets;
+}
+
+// Checks one second's sentences of a receiver of today: each whole and
+// checksummed, in the order such a receiver sends them, with a fix.
+void CheckSet(const std::vector<std::string>& set) {
+  std::string kinds;  // each kind once, as the sentences follow each other
+  for (const std::string& line : set) {
+    ASSERT_TRUE(IsSentence(line)) << line;
+    const std::string talker = line.substr(1, 2);
+    const std::string kind = line.substr(3, 3);
+    EXPECT_TRUE(talker == "GN" || (kind == "GSV" && (talker == "GP" || talker == "GL"))) << line;
+    if (kinds.size() < 3 || kinds.substr(kinds.size() - 3) != kind) kinds += kind;
+  }
+  EXPECT_EQ(kinds, "RMCVTGGGAGSAGSVGLL");
+  const std::vector<std::string> rmc = SentenceFields(set.front());
+  const std::vector<std::string> gga = SentenceFields(set[2]);
+  const std::vector<std::string> gll = SentenceFields(set.back());
+  ASSERT_EQ(rmc.size(), 13u);
+  ASSERT_EQ(gga.size(), 15u);
+  ASSERT_EQ(gll.size(), 8u);
+  EXPECT_EQ(rmc[2], "A") << "a valid position";
+  EXPECT_EQ(gga[6], "1") << "fixed";
+  EXPECT_EQ(rmc[1], gga[1]) << "one fix, one time";
+  EXPECT_EQ(gll[5], gga[1]);
+  EXPECT_EQ(rmc[3].substr(0, 5), "2503.");
+  EXPECT_EQ(rmc[5].substr(0, 6), "12134.");
+  EXPECT_EQ(rmc[9].size(), 6u) << "ddmmyy";
+}
+
+// Seconds since midnight of a sentence's hhmmss.ss.
+int SecondOfDay(const std::string& time) {
+  return std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(2, 2)) * 60 +
+         std::stoi(time.substr(4, 2));
+}
+
+TEST(SatwatcherSimSpeed, SendsTodaysSentencesWholeAtTheLinesPace) {
+  // A second's sentences take longer than a second at 4800 baud: every
+  // other second is skipped.
+  constexpr double kCharactersPerSecond = 480;
+  TChildProcess sim;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(sim, {QStringLiteral("--speed"), QStringLiteral("4800")}));
+  const std::string device = sim.FirstLine().toStdString();
+  ASSERT_FALSE(device.empty());
+  const TReader reader(device);
+  ASSERT_TRUE(reader.SetSpeed(B4800));
+
+  using TClock = std::chrono::steady_clock;
+  std::string text;
+  std::vector<std::pair<std::size_t, TClock::time_point>> reads;  // where each read ended, when
+  ASSERT_TRUE(PumpUntil([&] {
+    if (reader.Read(text)) reads.emplace_back(text.size(), TClock::now());
+    return WholeSets(text).size() >= 2;
+  })) << text;
+  const std::vector<std::vector<std::string>> sets = WholeSets(text);
+  for (const std::vector<std::string>& set : sets) ASSERT_NO_FATAL_FAILURE(CheckSet(set));
+  EXPECT_EQ(SecondOfDay(SentenceFields(sets[1].front())[1]),
+            (SecondOfDay(SentenceFields(sets[0].front())[1]) + 2) % 86400)
+      << "the second after a set that took longer than a second is skipped";
+
+  // The second set came steadily, at about 480 characters a second: read as
+  // it came, its first and last bytes arrived some time apart.
+  const auto arrived = [&](std::size_t offset) {
+    for (const auto& [end, when] : reads) {
+      if (end > offset) return when;
+    }
+    return reads.back().second;
+  };
+  std::size_t size = 0;
+  for (const std::string& line : sets[1]) size += line.size();
+  const std::size_t first = text.find(sets[1].front());  // stamped with its own second
+  const std::chrono::duration<double> took = arrived(first + size - 1) - arrived(first);
+  const double expected = static_cast<double>(size) / kCharactersPerSecond;
+  EXPECT_GT(took.count(), expected / 2) << size << " characters came faster than the line carries";
+  EXPECT_LT(took.count(), expected * 2 + 0.5) << size << " characters came slower";
+}
+
+struct TWrongSpeed {
+  const char* name;
+  QStringList args;
+  speed_t reader;  // the wrong speed the reader is set to first
+  speed_t right;
+  bool ascii;  // noise below 0x80 asked for
+
+  friend void PrintTo(const TWrongSpeed& row, std::ostream* os) { *os << row.name; }
+};
+
+class SatwatcherSimWrongSpeed : public testing::TestWithParam<TWrongSpeed> {};
+
+TEST_P(SatwatcherSimWrongSpeed, GetsNoiseUntilTheReaderTakesTheRightSpeed) {
+  TChildProcess sim;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(sim, GetParam().args));
+  const std::string device = sim.FirstLine().toStdString();
+  ASSERT_FALSE(device.empty());
+  const TReader reader(device);
+  ASSERT_TRUE(reader.SetSpeed(GetParam().reader));
+  reader.Discard();  // what came before the reader set its speed
+
+  std::string noise;
+  ASSERT_TRUE(PumpUntil([&] {
+    reader.Read(noise);
+    return noise.size() >= 200;
+  })) << "no noise came";
+  for (const std::string& line : Split(noise, '\n')) {
+    EXPECT_FALSE(IsSentence(line + '\n')) << line;
+  }
+  if (GetParam().ascii) {
+    for (const char c : noise) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << noise;
+  }
+
+  ASSERT_TRUE(reader.SetSpeed(GetParam().right));
+  std::string text;
+  ASSERT_TRUE(PumpUntil([&] {
+    reader.Read(text);
+    return !WholeSets(text).empty();
+  })) << text;
+  CheckSet(WholeSets(text).front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, SatwatcherSimWrongSpeed,
+    testing::Values(
+        TWrongSpeed{
+            "Faster", {QStringLiteral("--speed"), QStringLiteral("4800")}, B9600, B4800, false},
+        TWrongSpeed{
+            "Slower", {QStringLiteral("--speed"), QStringLiteral("9600")}, B4800, B9600, false},
+        // The byte 0x98 is among the noise a 19200 reader gets of a 9600 line.
+        TWrongSpeed{
+            "AsciiNoise",
+            {QStringLiteral("--speed"), QStringLiteral("9600"), QStringLiteral("--ascii-noise")},
+            B19200,
+            B9600,
+            true},
+        TWrongSpeed{
+            "HungUp", {QStringLiteral("--speed"), QStringLiteral("9600")}, B0, B9600, false},
+        TWrongSpeed{"NotInTheList",
+                    {QStringLiteral("--speed"), QStringLiteral("115200")},
+                    B230400,
+                    B115200,
+                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SatwatcherSimSpeed, ReplaysTheLogBackToBackAtThatSpeed) {
+  QTemporaryDir dir;
+  const std::string log = dir.filePath(QStringLiteral("recorded.nmea")).toStdString();
+  std::string expected;
+  {
+    std::ofstream out(log, std::ios::binary);
+    for (int i = 0; i < 300; ++i) {
+      const std::string line = "$GPTXT,line " + std::to_string(i) + std::string(i % 40, '.');
+      out << line << (i % 2 == 0 ? "\r\n" : "\n");
+      expected += line + "\r\n";
+    }
+  }
+  const auto started = std::chrono::steady_clock::now();
+  TChildProcess sim;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(
+      sim, {QStringLiteral("--speed"), QStringLiteral("115200"), QStringLiteral("--replay"),
+            QString::fromStdString(log), QStringLiteral("--once")}));
+  const std::string device = sim.FirstLine().toStdString();
+  ASSERT_FALSE(device.empty());
+  const TReader reader(device);
+  ASSERT_TRUE(reader.SetSpeed(B115200));
+
+  std::string received;
+  ASSERT_TRUE(PumpUntil([&] {
+    reader.Read(received);
+    return received.size() >= expected.size();
+  })) << received;
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(received, expected);
+  // Back to back at 11520 characters a second, not two lines a second.
+  const double onTheLine = static_cast<double>(expected.size()) / 11520;
+  EXPECT_GT(took.count(), onTheLine);
+  EXPECT_LT(took.count(), onTheLine * 3 + 2);
+
+  ASSERT_TRUE(sim.WaitForEnd()) << "--once ends after the last line";
+  EXPECT_TRUE(sim.ExitedWith(0));
+}
+
+struct TBadOptions {
+  const char* name;
+  QStringList args;
+  const char* named;  // the option the message names
+
+  friend void PrintTo(const TBadOptions& row, std::ostream* os) { *os << row.name; }
+};
+
+class SatwatcherSimOptions : public testing::TestWithParam<TBadOptions> {};
+
+TEST_P(SatwatcherSimOptions, AreRefusedNamingTheOption) {
+  const TRun run = RunToEnd(SimulatorProgram(), GetParam().args);
+  ASSERT_TRUE(run.Exited);
+  EXPECT_EQ(run.Code, 2);
+  EXPECT_TRUE(run.Out.isEmpty()) << "no line was opened";
+  const std::string firstLine = run.Err.left(run.Err.indexOf('\n')).toStdString();
+  EXPECT_EQ(firstLine.rfind("satwatcher-sim: ", 0), 0u) << firstLine;
+  EXPECT_NE(firstLine.find(GetParam().named), std::string::npos) << firstLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, SatwatcherSimOptions,
+    testing::Values(
+        TBadOptions{"SpeedWithoutValue", {QStringLiteral("--speed")}, "--speed"},
+        TBadOptions{
+            "SpeedNotInTheList", {QStringLiteral("--speed"), QStringLiteral("300")}, "--speed"},
+        TBadOptions{
+            "SpeedNotANumber", {QStringLiteral("--speed"), QStringLiteral("9600baud")}, "--speed"},
+        TBadOptions{
+            "SpeedNegative", {QStringLiteral("--speed"), QStringLiteral("-9600")}, "--speed"},
+        TBadOptions{
+            "LineRateWithSpeed",
+            {QStringLiteral("--line-rate"), QStringLiteral("--speed"), QStringLiteral("9600")},
+            "--line-rate"},
+        TBadOptions{"AsciiNoiseAlone", {QStringLiteral("--ascii-noise")}, "--ascii-noise"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The reader's UART at another speed than the line's -----------------------
+
+TEST(SatwatcherSimUart, AReaderAtTheLinesSpeedGetsEveryByteAsSent) {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  for (const long baud : {600L, 4800L, 9600L, 115200L}) {
+    EXPECT_EQ(HeardAt(all, baud, baud), all) << baud;
+  }
+}
+
+struct THeard {
+  const char* name;
+  std::string sent;
+  long line;
+  long reader;
+  std::string heard;
+
+  friend void PrintTo(const THeard& row, std::ostream* os) { *os << row.name; }
+};
+
+class SatwatcherSimUartNoise : public testing::TestWithParam<THeard> {};
+
+TEST_P(SatwatcherSimUartNoise, IsWhatARealUartSamples) {
+  EXPECT_EQ(HeardAt(GetParam().sent, GetParam().line, GetParam().reader), GetParam().heard);
+}
+
+// Worked by hand: the line's bits 0 (start), the data least significant first,
+// 1 (stop), then idle 1s; the reader's sample i of a character that starts at
+// an edge falls (i + 1/2) of its bits later, and takes the line's bit that
+// holds that moment, the later one on a boundary.
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, SatwatcherSimUartNoise,
+    testing::Values(
+        // Twice as fast: each line bit is sampled twice, from the start bit
+        // on; its character is over halfway through the line's.
+        THeard{"FasterAllOnes", "\xFF", 9600, 19200, "\xFE"},
+        THeard{"FasterAllZeros", "\x00"s, 9600, 19200, "\x00"s},  // a framing error
+        // 0 1010 1010 1: 0 0 1 1 0 0 1 1 0 | 0, then from the edge into the
+        // line's fourth data bit: 0 0 1 1 0 0 1 1 1 | 1.
+        THeard{"FasterAlternating", "\x55", 9600, 19200, "\x66\xE6"},
+        // Half as fast: samples fall on the line's odd bits. 0x55 puts a 1 in
+        // each, so every edge is a start bit gone high by its middle.
+        THeard{"SlowerAlternating", "\x55", 9600, 4800, ""},
+        THeard{"SlowerAllOnes", "\xFF", 9600, 4800, ""},
+        // 0000 0000 0 1, idle: 0 0 0 0 1 1 1 1 1 | 1.
+        THeard{"SlowerAllZeros", "\x00"s, 9600, 4800, "\xF8"},
+        // Two characters: the sample at the first one's stop bit is 1.
+        THeard{"SlowerTwoZeros", "\x00\x00"s, 9600, 4800, "\x08"},
+        // 12 times as slow: one sample every 1.2 line characters; only the
+        // stop bits are 1, and none is hit; the rest of the flood holds no
+        // falling edge after the character's stop sample.
+        THeard{"TwelveTimesSlower", std::string(12, '\0'), 115200, 9600, "\x00"s},
+        // One and a half times as fast: samples at 0, 1, 1, 2, 3, 3, 4, 5, 5, 6
+        // line bits from the edge. 'A' is 0 1000 0010 1: 0 1 1 0 0 0 0 0 0 | 0,
+        // then an edge at the last data bit, with idle behind it.
+        THeard{"OneAndAHalfFaster", "A", 38400, 57600, "\x03\xFF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SatwatcherSimUart, HearsTheSameWhateverPiecesTheLineCarriesItIn) {
+  const std::string sentence =
+      "$GNGGA,064604.00,2503.5005,N,12134.8000,E,1,12,0.9,12.0,M,16.0,M,,*45\r\n";
+  for (const auto& [line, reader] : {std::pair{9600L, 4800L},
+                                     {4800L, 9600L},
+                                     {115200L, 600L},
+                                     {600L, 115200L},
+                                     {38400L, 57600L}}) {
+    TUartReceiver uart(line, reader);
+    std::string heard;
+    for (const char c : sentence) {
+      uart.Send(std::string_view(&c, 1));
+      heard += uart.Take();
+    }
+    uart.Idle(1'000'000);
+    EXPECT_FALSE(uart.Busy());
+    heard += uart.Take();
+    EXPECT_EQ(heard, HeardAt(sentence, line, reader)) << line << " heard at " << reader;
+  }
+}
 
 }  // namespace

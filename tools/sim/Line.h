@@ -4,8 +4,8 @@
 #include <string_view>
 
 // The serial line the receiver speaks on: a new pseudo-terminal, or an
-// existing device. Either is set up as a receiver's line: raw bytes, 600 baud,
-// 8N1.
+// existing device. Either is set up as a receiver's line: raw bytes, 8N1, at
+// the receiver's speed.
 class TLine {
  public:
   TLine() = default;
@@ -13,12 +13,17 @@ class TLine {
   TLine& operator=(const TLine&) = delete;
   ~TLine();
 
-  // Opens `device`, or a new pseudo-terminal when it is empty; false, with
-  // the reason on standard error, when it cannot be opened.
-  bool Open(const std::string& device);
+  // Opens `device`, or a new pseudo-terminal when it is empty, at `baud` (a
+  // speed the terminal interface names); false, with the reason on standard
+  // error, when it cannot be opened.
+  bool Open(const std::string& device, long baud);
 
   // The device a reader opens.
   const std::string& Path() const { return path_; }
+
+  // The speed the line is set to now, by its reader or by us, in baud: 0 for
+  // B0 or a speed with no rate we know; `baud` when it is no terminal.
+  long ReaderBaud() const;
 
   // Undoes on a pseudo-terminal what a reader that left may have done to it.
   void TidyAfterReaders();
@@ -34,5 +39,6 @@ class TLine {
  private:
   int fd_ = -1;
   int slave_ = -1;  // our own hold on a pseudo-terminal's other end
+  long baud_ = 0;
   std::string path_;
 };

@@ -1,13 +1,39 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "Line.h"
+#include "Uart.h"
 
 // Sleeps until the next whole second of the system clock, the clock the
 // sentences carry; false when a stop signal came first.
 bool SleepUntilNextWholeSecond();
 
-// Sends `bytes` at once, or with `lineRate` one character every 1/60 s, as a
-// 600 baud wire carries them. False when a device of our own stopped working.
-bool SendPaced(TLine& line, std::string_view bytes, bool lineRate);
+// The line as a receiver's UART at `baud` drives it: each character goes on
+// the line as its stop bit ends, baud/10 characters a second (start bit, 8
+// data bits, stop bit), a few milliseconds' worth at a time. A reader set to
+// another speed gets what its own UART makes of those bits: noise, below 0x80
+// with `asciiNoise`.
+class TUartLine {
+ public:
+  TUartLine(TLine& line, long baud, bool asciiNoise);
+
+  // Sends `bytes` back to back from now on, and returns once the last is
+  // through and the reader's UART has made what it will of it. False when a
+  // device of our own stopped working.
+  bool Send(std::string_view bytes);
+
+ private:
+  // What the reader gets of the line's next `bytes` and then `idleBits`.
+  std::string Heard(std::string_view bytes, long readerBaud, std::int64_t idleBits);
+
+  TLine& line_;
+  long baud_;
+  bool asciiNoise_;
+  // The reader's UART while it listens at another speed, and that speed.
+  std::optional<TUartReceiver> wrongReader_;
+  long wrongBaud_ = 0;
+};

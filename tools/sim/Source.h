@@ -6,7 +6,8 @@
 // Puts bytes on the line; false when the line stopped working.
 using TSend = std::function<bool(std::string_view)>;
 
-// Where the receiver's bytes come from, a second at a time.
+// Where the receiver's bytes come from, a second at a time (a log on a line
+// at a speed goes back to back, a second's worth after another).
 class TSource {
  public:
   enum class TOutcome {

@@ -2,8 +2,11 @@
 //
 // Opens a pseudo-terminal, prints the device path of its other end on the
 // first line of standard output, then sends a GGA and an RMC sentence every
-// second for a position that circles slowly near Taipei.
+// second for a position that circles slowly near Taipei; or, at a speed, what
+// a GNSS receiver of today sends, as its UART puts it on the line.
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,33 +23,60 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: satwatcher-sim [--line-rate] [--replay FILE [--once]] [--device PATH]\n"
+    "Usage: satwatcher-sim [--speed N | --line-rate] [--ascii-noise]\n"
+    "                      [--replay FILE [--once]] [--device PATH]\n"
     "\n"
     "Plays a GPS receiver: sends a GGA and an RMC sentence at each whole second.\n"
     "Prints the device to read on the first line of its output.\n"
     "\n"
-    "  --line-rate     pace the bytes at 600 baud (60 characters a second): a pair\n"
-    "                  then takes over two seconds, and goes out every third second\n"
-    "  --replay FILE   send the lines of a recorded log, two lines at a time\n"
+    "  --speed N       play a GNSS receiver of today on a line at N baud (600, 1200,\n"
+    "                  2400, 4800, 9600, 19200, 38400, 57600 or 115200): its UART's\n"
+    "                  N/10 characters a second, RMC, VTG, GGA, GSA, GSV and GLL each\n"
+    "                  second the line is free; a reader set to another speed gets noise\n"
+    "  --ascii-noise   with --speed or --line-rate: noise below 0x80 only\n"
+    "  --line-rate     the GGA and RMC pair on a line at 600 baud, as --speed 600 paces\n"
+    "                  it: a pair then takes over two seconds, and goes out every third\n"
+    "                  second\n"
+    "  --replay FILE   send the lines of a recorded log, two lines a second; with\n"
+    "                  --speed, back to back at that speed\n"
     "  --once          with --replay: end after the last line instead of starting over\n"
     "  --device PATH   write to this existing device instead of a new pseudo-terminal\n";
 
+// The speeds a receiver of today may be set to.
+constexpr long kSpeeds[] = {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
 struct TOptions {
+  long Speed = 0;  // a receiver of today at this speed; 0 for one of old
+  bool AsciiNoise = false;
   bool LineRate = false;
   bool Once = false;
   std::string ReplayFile;
   std::string Device;
 };
 
+bool ParseSpeed(std::string_view text, long& speed) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
+  return error == std::errc() && end == text.data() + text.size() &&
+         std::find(std::begin(kSpeeds), std::end(kSpeeds), speed) != std::end(kSpeeds);
+}
+
 bool ParseArgs(int argc, char** argv, TOptions& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--line-rate") {
       options.LineRate = true;
+    } else if (arg == "--ascii-noise") {
+      options.AsciiNoise = true;
     } else if (arg == "--once") {
       options.Once = true;
     } else if ((arg == "--replay" || arg == "--device") && i + 1 < argc) {
       (arg == "--replay" ? options.ReplayFile : options.Device) = argv[++i];
+    } else if (arg == "--speed" && i + 1 < argc) {
+      if (!ParseSpeed(argv[++i], options.Speed)) {
+        std::fprintf(stderr, "satwatcher-sim: --speed takes a speed --help lists, not '%s'\n",
+                     argv[i]);
+        return false;
+      }
     } else if (arg == "--help" || arg == "-h") {
       std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
       std::exit(0);
@@ -60,13 +90,23 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
     std::fprintf(stderr, "satwatcher-sim: --once goes with --replay\n");
     return false;
   }
+  if (options.LineRate && options.Speed != 0) {
+    std::fprintf(stderr, "satwatcher-sim: --line-rate goes without --speed\n");
+    return false;
+  }
+  if (options.AsciiNoise && options.Speed == 0 && !options.LineRate) {
+    std::fprintf(stderr, "satwatcher-sim: --ascii-noise goes with --speed or --line-rate\n");
+    return false;
+  }
   return true;
 }
 
 // The circling fix, or the recorded log when there is one; null when the log
 // cannot be read.
 std::unique_ptr<TSource> OpenSource(const TOptions& options) {
-  if (options.ReplayFile.empty()) return std::make_unique<TCirclingFix>();
+  if (options.ReplayFile.empty()) {
+    return std::make_unique<TCirclingFix>(options.Speed != 0 ? MakeFixSet : MakeFixPair);
+  }
   return TReplay::Open(options.ReplayFile, options.Once);
 }
 
@@ -79,17 +119,23 @@ int main(int argc, char** argv) {
   if (source == nullptr) return 1;
 
   CatchStopSignals();
+  // --line-rate is the line of --speed 600 under the receiver of old.
+  const bool paced = options.LineRate || options.Speed != 0;
+  const long baud = options.Speed != 0 ? options.Speed : 600;
   TLine line;
-  if (!line.Open(options.Device)) return 1;
+  if (!line.Open(options.Device, baud)) return 1;
   std::printf("%s\n", line.Path().c_str());
   std::fflush(stdout);
 
+  TUartLine uart(line, baud, options.AsciiNoise);
   const TSend send = [&](std::string_view bytes) {
-    return SendPaced(line, bytes, options.LineRate);
+    return paced ? uart.Send(bytes) : line.Send(bytes);
   };
+  // A log at a speed goes back to back; anything else starts on a whole
+  // second of the clock the sentences carry, the first the line is free at.
+  const bool backToBack = options.Speed != 0 && !options.ReplayFile.empty();
   int status = 0;
-  // Each second starts on a whole second of the clock the sentences carry.
-  while (SleepUntilNextWholeSecond()) {
+  while (backToBack ? !StopAsked() : SleepUntilNextWholeSecond()) {
     line.TidyAfterReaders();
     const TSource::TOutcome outcome = source->SendNextSecond(send);
     if (outcome == TSource::TOutcome::Failed) status = 1;
