@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <limits>
 #include <string>
 
 #include "LineSettings.h"
@@ -79,13 +78,13 @@ TFigures Measure(long baud, int seconds) {
   }
 
   std::string got;
-  line.Read(got, std::numeric_limits<std::size_t>::max());
+  line.Read(got);
   figures.Read = static_cast<std::int64_t>(got.size());
   // The rest, as later reads would find it: the kernel hands a flood to the
   // reader in steps, so only a line that stays empty for a while is through.
   for (int empty = 0; empty < 200; ++empty) {
     const std::size_t before = got.size();
-    line.Read(got, std::numeric_limits<std::size_t>::max());
+    line.Read(got);
     if (got.size() > before) empty = 0;
     ::usleep(1000);
   }
