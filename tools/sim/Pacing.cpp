@@ -40,6 +40,11 @@ bool SleepUntilNextWholeSecond() {
   return SleepUntil(CLOCK_REALTIME, (Now(CLOCK_REALTIME) / kNanosPerSecond + 1) * kNanosPerSecond);
 }
 
+bool SleepFor(double seconds) {
+  return SleepUntil(CLOCK_MONOTONIC,
+                    Now(CLOCK_MONOTONIC) + static_cast<std::int64_t>(seconds * kNanosPerSecond));
+}
+
 TUartLine::TUartLine(TLine& line, long baud, bool asciiNoise)
     : line_(line), baud_(baud), asciiNoise_(asciiNoise) {}
 

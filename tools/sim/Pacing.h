@@ -12,6 +12,9 @@
 // sentences carry; false when a stop signal came first.
 bool SleepUntilNextWholeSecond();
 
+// Sleeps `seconds`; false when a stop signal came first.
+bool SleepFor(double seconds);
+
 // The line as a receiver's UART at `baud` drives it: each character goes on
 // the line as its stop bit ends, baud/10 characters a second (start bit, 8
 // data bits, stop bit), a few milliseconds' worth at a time. A reader set to

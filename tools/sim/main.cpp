@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: satwatcher-sim [--speed N | --line-rate] [--ascii-noise]\n"
-    "                      [--replay FILE [--once]] [--device PATH]\n"
+    "                      [--replay FILE [--once]] [--device PATH] [--after SECONDS]\n"
     "\n"
     "Plays a GPS receiver: sends a GGA and an RMC sentence at each whole second.\n"
     "Prints the device to read on the first line of its output.\n"
@@ -40,7 +40,9 @@ constexpr std::string_view kUsage =
     "  --replay FILE   send the lines of a recorded log, two lines a second; with\n"
     "                  --speed, back to back at that speed\n"
     "  --once          with --replay: end after the last line instead of starting over\n"
-    "  --device PATH   write to this existing device instead of a new pseudo-terminal\n";
+    "  --device PATH   write to this existing device instead of a new pseudo-terminal\n"
+    "  --after SECONDS send nothing for this long after printing the device, so that\n"
+    "                  a reader started then reads it from the start\n";
 
 // The speeds a receiver of today may be set to.
 constexpr long kSpeeds[] = {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
@@ -52,6 +54,7 @@ struct TOptions {
   bool Once = false;
   std::string ReplayFile;
   std::string Device;
+  double After = 0;
 };
 
 bool ParseSpeed(std::string_view text, long& speed) {
@@ -71,6 +74,14 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
       options.Once = true;
     } else if ((arg == "--replay" || arg == "--device") && i + 1 < argc) {
       (arg == "--replay" ? options.ReplayFile : options.Device) = argv[++i];
+    } else if (arg == "--after" && i + 1 < argc) {
+      char* end = nullptr;
+      options.After = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(options.After >= 0 && options.After <= 3600)) {
+        std::fprintf(stderr, "satwatcher-sim: --after takes seconds from 0 to 3600, not '%s'\n",
+                     argv[i]);
+        return false;
+      }
     } else if (arg == "--speed" && i + 1 < argc) {
       if (!ParseSpeed(argv[++i], options.Speed)) {
         std::fprintf(stderr, "satwatcher-sim: --speed takes a speed --help lists, not '%s'\n",
@@ -126,6 +137,10 @@ int main(int argc, char** argv) {
   if (!line.Open(options.Device, baud)) return 1;
   std::printf("%s\n", line.Path().c_str());
   std::fflush(stdout);
+  if (!SleepFor(options.After)) {
+    line.Close();
+    return 0;
+  }
 
   TUartLine uart(line, baud, options.AsciiNoise);
   const TSend send = [&](std::string_view bytes) {
