@@ -1,6 +1,8 @@
-// The application's error display: its full stop and title rules, the box,
-// the dispatch of handlers, that reports do not pile up while ticks go on
-// behind an open box, and that no box takes what it shows for markup.
+// The error display's box as Qt shows it: the title from the running
+// program, the icon and the one button; a handler's failure reaching it from
+// a signal; reports that do not pile up while ticks go on behind an open box;
+// and that no box takes what it shows for markup. Its words are the rules
+// suite's (tests/rules/ErrorTextTest.cpp).
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -14,58 +16,6 @@
 #include "StartUp.h"
 
 namespace {
-
-struct TStopRow {
-  const char* Name;
-  std::string Message;
-  std::string Shown;
-
-  friend void PrintTo(const TStopRow& row, std::ostream* os) { *os << row.Name; }
-};
-
-class FullStopTest : public ::testing::TestWithParam<TStopRow> {};
-
-TEST_P(FullStopTest, IsAddedOnlyAfterACharacterSortingAfterTheStop) {
-  EXPECT_EQ(WithFullStop(GetParam().Message), GetParam().Shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, FullStopTest,
-    ::testing::Values(TStopRow{"Letter", "x", "x."}, TStopRow{"Stop", "x.", "x."},
-                      TStopRow{"Parenthesis", "x)", "x)"}, TStopRow{"Bang", "x!", "x!"},
-                      TStopRow{"Empty", "", ""}, TStopRow{"Blank", "x ", "x "},
-                      TStopRow{"Hyphen", "x-", "x-"}, TStopRow{"Slash", "x/", "x/."},
-                      TStopRow{"Digit", "port 4", "port 4."},
-                      TStopRow{"Quote", "'20// ::'", "'20// ::'"},
-                      TStopRow{"Chinese", "尚未定位", "尚未定位."}),
-    [](const auto& info) { return std::string(info.param.Name); });
-
-struct TTitleRow {
-  const char* Name;
-  const char* ProgramFile;
-  const char* Title;
-
-  friend void PrintTo(const TTitleRow& row, std::ostream* os) { *os << row.Name; }
-};
-
-class TitleTest : public ::testing::TestWithParam<TTitleRow> {};
-
-TEST_P(TitleTest, IsTheProgramFileNameCutAtItsFirstStop) {
-  EXPECT_EQ(ApplicationTitle(QString::fromUtf8(GetParam().ProgramFile)),
-            QString::fromUtf8(GetParam().Title));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ProgramFiles, TitleTest,
-    ::testing::Values(TTitleRow{"Bare", "satwatcher", "satwatcher"},
-                      TTitleRow{"InAFolder", "/usr/local/bin/satwatcher", "satwatcher"},
-                      TTitleRow{"FirstLetterKept", "./SatWatcher", "Satwatcher"},
-                      TTitleRow{"RestLowered", "SATWATCHER.EXE", "Satwatcher"},
-                      TTitleRow{"CutAtFirstStop", "build.d/Sat.Watcher.bin", "Sat"},
-                      TTitleRow{"LowerFirstStays", "sATWATCHER", "satwatcher"},
-                      TTitleRow{"NonAscii", "/opt/ÉCOLE.app", "École"},
-                      TTitleRow{"LeadingStop", ".hidden", ""}),
-    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ErrorDisplay, TitleComesFromTheRunningProgram) {
   EXPECT_EQ(ApplicationTitle(), "window_tests");
@@ -86,13 +36,6 @@ TEST(ErrorDisplay, BoxIsModalWithStopIconAndOneOkButton) {
   EXPECT_EQ(boxes.Seen[0].Modality, Qt::ApplicationModal);
   EXPECT_TRUE(openWhileShown);
   EXPECT_FALSE(IsErrorDisplayOpen());
-}
-
-TEST(ErrorDisplay, ForeignExceptionIsNamedByItsKind) {
-  TBoxWatcher boxes;
-  ShowException(std::make_exception_ptr(42));
-  ASSERT_EQ(boxes.Seen.size(), 1u);
-  EXPECT_EQ(boxes.Seen[0].Text, "int.");
 }
 
 // A handler's failure reaches the display from the signal that calls it: a

@@ -1,24 +1,21 @@
 #include "ErrorDisplay.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <string>
 #include <string_view>
 
+#include "ErrorText.h"
 #include "ReceivedText.h"
 
-QString ApplicationTitle(const QString& programFile) {
+QString ApplicationTitle() {
   const auto lower = [](std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))
         .toLower()
         .toStdU16String();
   };
   return QString::fromStdU16String(
-      ApplicationTitle(QFileInfo(programFile).fileName().toStdU16String(), lower));
+      ApplicationTitle(QCoreApplication::applicationFilePath().toStdU16String(), lower));
 }
-
-QString ApplicationTitle() { return ApplicationTitle(QCoreApplication::applicationFilePath()); }
 
 // The texts carry Windows' "\r\n"; a box shows a line break as '\n'.
 QString BoxText(const std::string& text) {

@@ -7,16 +7,10 @@
 #include <exception>
 #include <string>
 
-#include "ErrorText.h"
 #include "Report.h"
 
-// The application's title from the program file, by the rule of ErrorText.h
-// with Qt's lower case: its name without folder, cut at the first '.', the
-// first character as it is and the rest in lower case
-// ("/usr/bin/SatWatcher.bin" gives "Satwatcher").
-QString ApplicationTitle(const QString& programFile);
-
-// The title the error display uses, from the running program's file.
+// The title the error display uses: the running program's file by the title
+// rule (ErrorText.h), with Qt's lower case.
 QString ApplicationTitle();
 
 // A text of ours as a box shows it: UTF-8, line breaks as '\n'.
