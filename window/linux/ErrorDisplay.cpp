@@ -1,7 +1,8 @@
 #include "ErrorDisplay.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QWidget>
 #include <string_view>
 
 #include "ErrorText.h"
@@ -28,15 +29,10 @@ QString BoxText(const TReport& report) {
   return report.Received ? ReceivedText(report.Text) : BoxText(report.Text);
 }
 
-void ShowBox(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
-                  QApplication::activeWindow());
+void ShowBox(QWidget& owner, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, owner.window());
   // Received bytes and device names are never markup.
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
-}
-
-void ShowException(const std::exception_ptr& failure) noexcept {
-  ShowReport(failure, [](const TReport& report) { ShowBox(BoxText(report)); });
 }

@@ -4,10 +4,11 @@
 // failure is shown, and when, is the form's rule (Unit2.h, Report.h).
 
 #include <QString>
-#include <exception>
 #include <string>
 
 #include "Report.h"
+
+class QWidget;
 
 // The title the error display uses: the running program's file by the title
 // rule (ErrorText.h), with Qt's lower case.
@@ -20,10 +21,8 @@ QString BoxText(const std::string& text);
 // controls show them, the program's own text as UTF-8.
 QString BoxText(const TReport& report);
 
-// The error display's box: modal to the program, with `text` as plain text,
-// the application's title, the stop icon and one OK button. Returns once it
-// is dismissed.
-void ShowBox(const QString& text);
-
-// A failure through the error display, one report at a time (Report.h).
-void ShowException(const std::exception_ptr& failure) noexcept;
+// The error display's box: owned by `owner`'s window, centred on it and kept
+// above it, whichever window is active; modal to the program, with `text` as
+// plain text, the application's title, the stop icon and one OK button.
+// Returns once it is dismissed.
+void ShowBox(QWidget& owner, const QString& text);

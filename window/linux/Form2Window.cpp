@@ -129,5 +129,5 @@ void TForm2Window::SetTimer1Enabled(bool enabled) {
 void TForm2Window::CloseWindow() { close(); }
 
 void TForm2Window::ShowErrorBox(const std::string& text, TText kind) {
-  ShowBox(BoxText(TReport{text, kind == TText::Received}));
+  ShowBox(*this, BoxText(TReport{text, kind == TText::Received}));
 }
