@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -141,10 +142,9 @@ HFONT FontOf(const std::wstring& face, int pixels) {
   return made;
 }
 
-bool CentredFitsBetter(HDC dc, std::wstring_view text, int height) {
+std::optional<TCaptionInk> CaptionInk(HDC dc, std::wstring_view text) {
   TEXTMETRICW metrics{};
-  if (!::GetTextMetricsW(dc, &metrics)) return false;
-  // The extent of the characters' ink below the line's top.
+  if (!::GetTextMetricsW(dc, &metrics)) return std::nullopt;
   static constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
   int inkTop = metrics.tmHeight;
   int inkBottom = 0;
@@ -152,18 +152,13 @@ bool CentredFitsBetter(HDC dc, std::wstring_view text, int height) {
     if (c <= L' ') continue;  // a blank's box is no ink
     GLYPHMETRICS glyph{};
     if (::GetGlyphOutlineW(dc, c, GGO_METRICS, &glyph, 0, nullptr, &kIdentity) == GDI_ERROR) {
-      return false;  // a bitmap face: its characters stay inside its cell
+      return std::nullopt;  // a bitmap face
     }
     if (glyph.gmBlackBoxY == 0) continue;
     const int top = metrics.tmAscent - glyph.gmptGlyphOrigin.y;
     inkTop = std::min(inkTop, top);
     inkBottom = std::max(inkBottom, top + static_cast<int>(glyph.gmBlackBoxY));
   }
-  if (inkBottom <= inkTop) return false;
-  // How far the characters reach out of the box with the line at its top,
-  // and centred on it as a static control centres a line.
-  const int outAtTop = std::max(0, inkBottom - height);
-  const int top = (height - metrics.tmHeight) / 2;
-  const int outCentred = std::max({0, -(top + inkTop), top + inkBottom - height});
-  return outCentred < outAtTop;
+  return TCaptionInk{static_cast<double>(inkTop), static_cast<double>(inkBottom),
+                     static_cast<double>(metrics.tmHeight)};
 }

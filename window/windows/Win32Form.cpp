@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -355,8 +356,9 @@ void TWin32Form::ApplyFont(const TPlaced& control) {
     ::SetWindowPos(control.Window, nullptr, 0, 0, bounds.right - bounds.left,
                    bounds.bottom - bounds.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
+    const std::optional<TCaptionInk> ink = CaptionInk(dc, text);
     const LONG_PTR style = ::GetWindowLongPtrW(control.Window, GWL_STYLE);
-    const LONG_PTR wanted = CentredFitsBetter(dc, text, Scaled(control.Form->Height, dpi_))
+    const LONG_PTR wanted = ink && CentredFitsBetter(*ink, Scaled(control.Form->Height, dpi_))
                                 ? style | SS_CENTERIMAGE
                                 : style & ~static_cast<LONG_PTR>(SS_CENTERIMAGE);
     if (wanted != style) {
