@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "WindowIcons.h"
+
 struct TFormControl;
 
 // A window made from the form Unit2.ui (read into Unit2Form.h at build time)
@@ -89,7 +91,6 @@ class TWin32Form {
   void MakeControls(HINSTANCE instance);
   void Place();
   void ApplyFont(const TPlaced& control);
-  void LoadIcons();
   HWND& Member(std::wstring_view name);
   const TPlaced* PlacedOf(HWND window) const;
 
@@ -98,9 +99,7 @@ class TWin32Form {
   // The text colour of a label that was given one (the fix state); the
   // others draw in the window's text colour.
   std::map<HWND, COLORREF> textColors_;
-  // The window's icons at its dpi, its own to free.
-  HICON bigIcon_ = nullptr;
-  HICON smallIcon_ = nullptr;
+  TWindowIcons icons_;
   bool made_ = false;
   std::vector<TPlaced> placed_;
 };
