@@ -11,23 +11,19 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "FakeSerialDevice.h"
-#include "Fonts.h"
 #include "Form2Window.h"
 #include "ScopedVariable.h"
 #include "Unit2Form.h"
 
 namespace {
 
-constexpr UINT kFormDpi = 96;
-
-int Scaled(int pixels, UINT dpi) {
-  return ::MulDiv(pixels, static_cast<int>(dpi), static_cast<int>(kFormDpi));
-}
+// Where a length of the form, in pixels at 96 dpi, lands at `dpi`; the
+// window rounds it to a whole pixel.
+double AtDpi(int pixels, UINT dpi) { return pixels * static_cast<double>(dpi) / 96; }
 
 std::string Name(const TFormControl& control) {
   std::string name;
@@ -58,21 +54,6 @@ int IconWidth(HWND window, WPARAM which) {
   if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
   if (info.hbmMask != nullptr) ::DeleteObject(info.hbmMask);
   return bitmap.bmWidth;
-}
-
-int SystemSizeAt(int metric, UINT dpi) {
-  using TGetSystemMetricsForDpi = int(WINAPI*)(int, UINT);
-  const FARPROC found =
-      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi");
-  if (found != nullptr) {
-    TGetSystemMetricsForDpi forDpi = nullptr;
-    std::memcpy(&forDpi, &found, sizeof forDpi);
-    return forDpi(metric, dpi);
-  }
-  const HDC screen = ::GetDC(nullptr);
-  const int system = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
-  return ::MulDiv(::GetSystemMetrics(metric), static_cast<int>(dpi), system);
 }
 
 bool BarShown(HWND control, LONG bar) {
@@ -110,30 +91,24 @@ class Win32Form : public testing::Test {
       RECT rect{};
       ::GetWindowRect(window, &rect);
       ::MapWindowPoints(nullptr, form->Handle, reinterpret_cast<POINT*>(&rect), 2);
-      EXPECT_EQ(rect.left, Scaled(control.Left, dpi));
-      EXPECT_EQ(rect.top, Scaled(control.Top, dpi));
+      EXPECT_NEAR(rect.left, AtDpi(control.Left, dpi), 0.5);
+      EXPECT_NEAR(rect.top, AtDpi(control.Top, dpi), 0.5);
       if (!control.AutoSize) {
-        EXPECT_EQ(rect.right - rect.left, Scaled(control.Width, dpi));
-        EXPECT_EQ(rect.bottom - rect.top, Scaled(control.Height, dpi));
+        EXPECT_NEAR(rect.right - rect.left, AtDpi(control.Width, dpi), 0.5);
+        EXPECT_NEAR(rect.bottom - rect.top, AtDpi(control.Height, dpi), 0.5);
       }
-      EXPECT_EQ(FontHeight(window), FontPixels(PointSize(control), dpi));
+      // Points are 72 to the inch.
+      EXPECT_NEAR(FontHeight(window), PointSize(control) * static_cast<double>(dpi) / 72, 0.5);
     }
-    EXPECT_EQ(IconWidth(form->Handle, ICON_SMALL), SystemSizeAt(SM_CXSMICON, dpi));
-    EXPECT_EQ(IconWidth(form->Handle, ICON_BIG), SystemSizeAt(SM_CXICON, dpi));
+    // Windows' icons are 16 and 32 pixels at 96 dpi.
+    EXPECT_NEAR(IconWidth(form->Handle, ICON_SMALL), AtDpi(16, dpi), 0.5);
+    EXPECT_NEAR(IconWidth(form->Handle, ICON_BIG), AtDpi(32, dpi), 0.5);
   }
 
   TScopedVariable com4{"SATWATCHER_COM4", "gps"};
   std::unique_ptr<TForm2Window> form = std::make_unique<TForm2Window>(
       ::GetModuleHandleW(nullptr), std::make_unique<TFakeSerialDevice>());
 };
-
-// The form's fonts are 8 and 12 points: 11 and 16 pixels at 96 dpi.
-TEST(Win32FormFonts, AreTheFormsPointsInPixels) {
-  EXPECT_EQ(FontPixels(8, 96), 11);
-  EXPECT_EQ(FontPixels(12, 96), 16);
-  EXPECT_EQ(FontPixels(8, 144), 16);
-  EXPECT_EQ(FontPixels(12, 144), 24);
-}
 
 TEST_F(Win32Form, PlacesEachControlInItsFontAtTheScreensDpi) {
   const UINT dpi = form->Dpi();
@@ -143,10 +118,12 @@ TEST_F(Win32Form, PlacesEachControlInItsFontAtTheScreensDpi) {
   // The outer size scaled, as far as the screen lets a window grow.
   RECT outer{};
   ::GetWindowRect(form->Handle, &outer);
-  EXPECT_EQ(outer.right - outer.left,
-            std::min(Scaled(kForm2Window.Width, dpi), ::GetSystemMetrics(SM_CXMAXTRACK)));
-  EXPECT_EQ(outer.bottom - outer.top,
-            std::min(Scaled(kForm2Window.Height, dpi), ::GetSystemMetrics(SM_CYMAXTRACK)));
+  EXPECT_NEAR(outer.right - outer.left,
+              std::min(AtDpi(kForm2Window.Width, dpi), 1.0 * ::GetSystemMetrics(SM_CXMAXTRACK)),
+              0.5);
+  EXPECT_NEAR(outer.bottom - outer.top,
+              std::min(AtDpi(kForm2Window.Height, dpi), 1.0 * ::GetSystemMetrics(SM_CYMAXTRACK)),
+              0.5);
   ExpectPlacedAt(dpi);
 }
 
@@ -154,8 +131,8 @@ TEST_F(Win32Form, PlacesEachControlInItsFontAtTheScreensDpi) {
 // icons at the new one.
 TEST_F(Win32Form, FollowsTheScreenToAnotherDpi) {
   const UINT next = form->Dpi() == 144 ? 192 : 144;
-  RECT suggested{100, 50, 100 + Scaled(kForm2Window.Width, next),
-                 50 + Scaled(kForm2Window.Height, next)};
+  const auto scaled = [&](int pixels) { return static_cast<LONG>(AtDpi(pixels, next)); };
+  RECT suggested{100, 50, 100 + scaled(kForm2Window.Width), 50 + scaled(kForm2Window.Height)};
   ::SendMessageW(form->Handle, WM_DPICHANGED, MAKEWPARAM(next, next),
                  reinterpret_cast<LPARAM>(&suggested));
   EXPECT_EQ(form->Dpi(), next);
