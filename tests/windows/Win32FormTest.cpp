@@ -1,6 +1,7 @@
 // The Win32 window in this process, on a serial device kept in memory: the
 // form's places, fonts and icons at the screen's dpi and at a new one, the
-// memo's scroll bars after the texts ticks write, and what one write costs.
+// memo's scroll bars after the texts ticks write, and what a new text in an
+// edit box costs, written or typed.
 // SATWATCHER_TEST_DPI, when set, is the dpi the window must find itself at
 // (the suite runs once more with the prefix's screen at 144 dpi).
 
@@ -18,6 +19,10 @@
 #include "Form2Window.h"
 #include "ScopedVariable.h"
 #include "Unit2Form.h"
+
+// The program's calls of CreateCompatibleDC go through this slot of its
+// import table (MinGW-w64 names it so).
+extern "C" HDC(WINAPI* __imp_CreateCompatibleDC)(HDC);
 
 namespace {
 
@@ -154,20 +159,97 @@ TEST_F(Win32Form, TheMemoKeepsItsScrollBarsAfterATickWrites) {
   }
 }
 
-// An edit box takes the font for its new text once a write, not twice.
-TEST_F(Win32Form, AWriteToAnEditAsksForItsFontOnce) {
-  static int asked = 0;
-  const auto counting = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                           DWORD_PTR) -> LRESULT {
-    if (message == WM_GETFONT) ++asked;
+// Counts the messages of one kind a control is sent while it lives.
+class TMessageCount {
+ public:
+  TMessageCount(HWND control, UINT message) : control_(control), message_(message) {
+    ::SetWindowSubclass(control_, Count, 1, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~TMessageCount() { ::RemoveWindowSubclass(control_, Count, 1); }
+  TMessageCount(const TMessageCount&) = delete;
+  TMessageCount& operator=(const TMessageCount&) = delete;
+
+  int Seen = 0;
+
+ private:
+  static LRESULT CALLBACK Count(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR self) {
+    auto* count = reinterpret_cast<TMessageCount*>(self);
+    if (message == count->message_) ++count->Seen;
     return ::DefSubclassProc(window, message, wParam, lParam);
-  };
-  ::SetWindowTextW(form->Edit1, L"12134.5");
-  ASSERT_TRUE(::SetWindowSubclass(form->Edit1, counting, 1, 0));
-  asked = 0;
-  form->Button1Click();  // empties Edit1
-  ::RemoveWindowSubclass(form->Edit1, counting, 1);
-  EXPECT_EQ(asked, 1);
+  }
+
+  HWND control_;
+  UINT message_;
+};
+
+// Counts the memory DCs the program makes while it lives: the window makes
+// one only to ask a font which characters it has.
+class TFontQuestions {
+ public:
+  TFontQuestions() : real_(__imp_CreateCompatibleDC) {
+    current_ = this;
+    Swap(Made);
+  }
+  ~TFontQuestions() {
+    Swap(real_);
+    current_ = nullptr;
+  }
+  TFontQuestions(const TFontQuestions&) = delete;
+  TFontQuestions& operator=(const TFontQuestions&) = delete;
+
+  int Asked = 0;
+
+ private:
+  using TCreate = HDC(WINAPI*)(HDC);
+
+  static HDC WINAPI Made(HDC dc) {
+    ++current_->Asked;
+    return current_->real_(dc);
+  }
+  static void Swap(TCreate create) {
+    DWORD was = 0;
+    ::VirtualProtect(&__imp_CreateCompatibleDC, sizeof create, PAGE_READWRITE, &was);
+    __imp_CreateCompatibleDC = create;
+    ::VirtualProtect(&__imp_CreateCompatibleDC, sizeof create, was, &was);
+  }
+
+  static inline TFontQuestions* current_ = nullptr;
+  TCreate real_;
+};
+
+// Types `text` into `control`, a key at a time.
+void Type(HWND control, std::wstring_view text) {
+  for (const wchar_t c : text) ::SendMessageW(control, WM_CHAR, c, 0);
+}
+
+// A new text in an edit box takes its font once, whether the program wrote
+// it or the user typed it, and a font is asked about a character only the
+// first time it shows: the face for a text of characters seen before is no
+// search.
+TEST_F(Win32Form, ANewTextTakesItsFontOnceAndAsksAboutNewCharactersOnly) {
+  ::SetWindowTextW(form->Edit1, L"");
+  {
+    const TMessageCount fonts(form->Edit1, WM_GETFONT);
+    const TFontQuestions questions;
+    Type(form->Edit1, L"QZ");  // characters no text of the form holds
+    EXPECT_EQ(fonts.Seen, 2) << "once a key";
+    EXPECT_GT(questions.Asked, 0);
+  }
+  {
+    const TMessageCount fonts(form->Edit1, WM_GETFONT);
+    const TFontQuestions questions;
+    Type(form->Edit1, L"ZQ");
+    EXPECT_EQ(fonts.Seen, 2);
+    EXPECT_EQ(questions.Asked, 0) << "the font was asked about Q and Z before";
+  }
+  {
+    const TMessageCount fonts(form->Edit1, WM_GETFONT);
+    const TFontQuestions questions;
+    form->Button1Click();  // empties Edit1
+    EXPECT_EQ(fonts.Seen, 1) << "once a write, not twice";
+    EXPECT_EQ(questions.Asked, 0);
+  }
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ int FontPixels(int points, UINT dpi);
 // The face that draws `text` for the form's `family`: the first installed
 // face among the family's own and its stand-ins that has every character of
 // the text, else the first installed one, else the family as named, for the
-// system to map. `pixels` is the character height the text is drawn at.
+// system to map. `pixels` is the character height the text is drawn at. A
+// face is asked about each character once, and the answer kept.
 std::wstring FaceFor(std::wstring_view family, std::wstring_view text, int pixels);
 
 // A font of `face` with a character height of `pixels`. Made once and kept
