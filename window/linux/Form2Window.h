@@ -39,7 +39,6 @@ class TForm2Window : public QWidget, public Ui::TForm2, public ::TForm2 {
   void ShowErrorBox(const std::string& text, TText kind) override;
 
  private:
-  // The control of the form named `name`, found in controls_.
   QWidget& Control(std::string_view name) const;
   // Calls `handler` from the event loop when `signal` of `sender` comes.
   template <class Sender, class Signal>

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-// The form is laid out at 96 pixels per inch.
 inline constexpr UINT kFormDpi = 96;
 
 // A place or size of the form, in pixels at `dpi`.

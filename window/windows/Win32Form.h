@@ -52,7 +52,6 @@ class TWin32Form {
   // normal, maximised or minimised (WinMain's nCmdShow).
   void Show(int showCommand);
 
-  // The control the form names `name`.
   HWND ControlNamed(std::wstring_view name);
 
   // The screen's pixels per inch where the window is; the form is drawn at 96.
