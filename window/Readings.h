@@ -12,7 +12,6 @@
 struct TReading {
   // The control's name in the form ("Label11").
   std::string_view Control;
-  // What it shows now.
   const std::string* Text;
   // The program's own text (UTF-8) rather than received bytes, which are
   // shown in the received text's encoding.

@@ -24,19 +24,12 @@ struct TReport {
 };
 
 // The application's error display: hands `show` the failure's report and
-// returns once `show` returns, when the box is dismissed; or returns at once
-// when a report is already open.
-//
-// The box is modal, but the event loop runs on under it and polling goes on,
-// so a receiver that keeps sending bad data, or a port that keeps failing,
-// fails again every second behind the open box. Such failures are dropped,
-// neither stacked as further boxes nor queued for later: the user has the
-// failure in front of them, never faces more boxes than the one they can
-// dismiss, and the first failure after they dismiss it is shown again. A
-// failure that must reach the user (a lost receiver) is told when it is
-// shown, and is raised again by its source until it has been.
+// returns once `show` returns, when the box is dismissed. A failure while a
+// report is open is dropped, not stacked or queued: ticks go on under the
+// modal box, and a port that keeps failing would pile up boxes. A failure
+// that must reach the user (a lost receiver) is told when it is shown, and
+// its source raises it again until it has been.
 void ShowReport(const std::exception_ptr& failure,
                 const std::function<void(const TReport& report)>& show) noexcept;
 
-// Whether a report of the error display is open right now.
 bool IsErrorDisplayOpen() noexcept;

@@ -1,16 +1,27 @@
-// The words of the error boxes, as both front ends show them: the error
-// display's full stop and title, and the last-resort report.
+// The words of the error boxes, as both front ends show them: what a failure
+// says, the error display's full stop and title, and the last-resort report.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "ApplicationErrorText.h"
 #include "ErrorText.h"
+#include "Report.h"
 #include "RowName.h"
 
 namespace {
+
+// --- What a failure says -----------------------------------------------------
+
+TEST(Report, AFailureOfNoStandardKindIsNamedByItsKind) {
+  std::string shown;
+  ShowReport(std::make_exception_ptr(42), [&](const TReport& report) { shown = report.Text; });
+  EXPECT_EQ(shown, "int.");
+}
 
 // --- The error display's full stop -----------------------------------------
 
@@ -55,7 +66,7 @@ struct TLowerCase {
 
 struct TTitleRow {
   const char* Name;
-  std::u16string FileName;
+  std::u16string ProgramFile;
   std::u16string Title;
 };
 
@@ -63,21 +74,35 @@ class Title : public testing::TestWithParam<TTitleRow> {};
 
 TEST_P(Title, IsTheFileNameCutAtItsFirstStopWithTheRestInLowerCase) {
   std::vector<std::u16string> given;
-  EXPECT_EQ(ApplicationTitle(GetParam().FileName, TLowerCase{&given}), GetParam().Title);
+  EXPECT_EQ(ApplicationTitle(GetParam().ProgramFile, TLowerCase{&given}), GetParam().Title);
 }
 
+#ifdef _WIN32
+constexpr bool kBackslashIsAFolder = true;
+#else
+constexpr bool kBackslashIsAFolder = false;
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
-    FileNames, Title,
+    ProgramFiles, Title,
     testing::Values(TTitleRow{"Program", u"satwatcher.exe", u"satwatcher"},
+                    TTitleRow{"Bare", u"satwatcher", u"satwatcher"},
+                    TTitleRow{"InAFolder", u"/usr/local/bin/satwatcher", u"satwatcher"},
                     TTitleRow{"CutAtFirstStop", u"GPS.Viewer.EXE", u"Gps"},
+                    // A stop in a folder's name is no cut.
+                    TTitleRow{"StopInTheFolder", u"build.d/Sat.Watcher.bin", u"Sat"},
+                    TTitleRow{"DotFolder", u"./SatWatcher", u"Satwatcher"},
                     TTitleRow{"RestLowered", u"SATWATCHER.EXE", u"Satwatcher"},
                     TTitleRow{"FirstKeptAsItIs", u"sATWATCHER.exe", u"satwatcher"},
                     TTitleRow{"NoStop", u"SatWatcher", u"Satwatcher"},
                     TTitleRow{"OneCharacter", u"S.exe", u"S"},
-                    TTitleRow{"NonAscii", u"ÉCOLE.exe", u"École"},
+                    TTitleRow{"NonAscii", u"/opt/ÉCOLE.app", u"École"},
                     TTitleRow{"LeadingStop", u".hidden", u""}, TTitleRow{"Empty", u"", u""},
                     // U+1D400, two UTF-16 units: both stay as they are.
-                    TTitleRow{"SurrogatePairFirst", u"\U0001D400BC.exe", u"\U0001D400bc"}),
+                    TTitleRow{"SurrogatePairFirst", u"\U0001D400BC.exe", u"\U0001D400bc"},
+                    // A folder on Windows; on Linux a character of the name.
+                    TTitleRow{"Backslash", u"C:\\Program Files\\Sat.exe",
+                              kBackslashIsAFolder ? u"Sat" : u"C:\\program files\\sat"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TitleLowerCase, IsAskedOnlyForWhatFollowsTheFirstCharacter) {
@@ -87,8 +112,8 @@ TEST(TitleLowerCase, IsAskedOnlyForWhatFollowsTheFirstCharacter) {
       << "the pair is one character: neither half is lowered, nor anything after the stop";
 
   given.clear();
-  ApplicationTitle(u"GPS.Viewer.EXE", TLowerCase{&given});
-  EXPECT_EQ(given, std::vector<std::u16string>{u"PS"});
+  ApplicationTitle(u"/OPT/GPS.Viewer.EXE", TLowerCase{&given});
+  EXPECT_EQ(given, std::vector<std::u16string>{u"PS"}) << "nor the folder";
 }
 
 // --- The last-resort report --------------------------------------------------

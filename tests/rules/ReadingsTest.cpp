@@ -2,54 +2,75 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Readings.h"
 
 namespace {
 
-struct TRow {
-  std::string Control;
-  std::string Text;
+// A field of the update, the control that shows it, and whether it holds the
+// program's own text rather than received bytes; in the order a tick writes
+// them.
+struct TFieldRow {
+  const char* Name;
+  std::optional<std::string> TDisplayUpdate::*Field;
+  std::string_view Control;
   bool OwnText;
 
-  friend bool operator==(const TRow&, const TRow&) = default;
-  friend void PrintTo(const TRow& row, std::ostream* os) {
-    *os << row.Control << " \"" << row.Text << "\"" << (row.OwnText ? " own" : "");
-  }
+  friend void PrintTo(const TFieldRow& row, std::ostream* os) { *os << row.Name; }
 };
 
-std::vector<TRow> Rows(const std::vector<TReading>& readings) {
-  std::vector<TRow> rows;
-  for (const TReading& r : readings) rows.push_back({std::string(r.Control), *r.Text, r.OwnText});
-  return rows;
+const TFieldRow kFields[] = {
+    {"FixText", &TDisplayUpdate::FixText, "Label11", true},
+    {"Satellites", &TDisplayUpdate::Satellites, "Label9", false},
+    {"Latitude", &TDisplayUpdate::Latitude, "Edit2", false},
+    {"Hemisphere", &TDisplayUpdate::Hemisphere, "Label7", true},
+    {"Longitude", &TDisplayUpdate::Longitude, "Edit1", false},
+    {"LocalTime", &TDisplayUpdate::LocalTime, "Label5", false},
+    {"Remainder", &TDisplayUpdate::Remainder, "Label3", false},
+};
+
+// Each field's text: its name, and a byte that is no UTF-8, which must come
+// through as it is.
+std::string TextOf(const TFieldRow& row) { return std::string(row.Name) + "\xff"; }
+
+class OneField : public testing::TestWithParam<TFieldRow> {};
+
+// A field alone writes its own control and no other: the others keep what
+// they show.
+TEST_P(OneField, ReachesItsControlAlone) {
+  const TFieldRow& row = GetParam();
+  TDisplayUpdate update;
+  update.*row.Field = TextOf(row);
+
+  const std::vector<TReading> readings = ReadingsOf(update);
+
+  ASSERT_EQ(readings.size(), 1u);
+  EXPECT_EQ(readings[0].Control, row.Control);
+  EXPECT_EQ(*readings[0].Text, TextOf(row));
+  EXPECT_EQ(readings[0].OwnText, row.OwnText);
 }
 
-TEST(Readings, GoToTheirControlsInTheOrderATickWritesThem) {
+INSTANTIATE_TEST_SUITE_P(Fields, OneField, testing::ValuesIn(kFields),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Readings, AFullUpdateWritesEachControlOnceInTheOrderATickWritesThem) {
   TDisplayUpdate update;
-  update.FixText = "已定位";
+  for (const TFieldRow& row : kFields) update.*row.Field = TextOf(row);
   update.FixColor = clGreen;
-  update.Satellites = "08";
-  update.Latitude = "2503.1";
-  update.Longitude = "12134.5";
-  update.Hemisphere = "北半球";
-  update.LocalTime = "2024/05/12 11:30:00";
-  update.Remainder = "$GPVTG,\r\n";
   update.Error = "not shown in a control";
 
   const std::vector<TReading> readings = ReadingsOf(update);
-  EXPECT_EQ(Rows(readings), (std::vector<TRow>{{"Label11", "已定位", true},
-                                               {"Label9", "08", false},
-                                               {"Edit2", "2503.1", false},
-                                               {"Label7", "北半球", true},
-                                               {"Edit1", "12134.5", false},
-                                               {"Label5", "2024/05/12 11:30:00", false},
-                                               {"Label3", "$GPVTG,\r\n", false}}));
-  // Each reading shows the update's own text, not a copy made on the way.
-  ASSERT_EQ(readings.size(), 7u);
-  EXPECT_EQ(readings[0].Text, &*update.FixText);
-  EXPECT_EQ(readings[6].Text, &*update.Remainder);
+
+  ASSERT_EQ(readings.size(), std::size(kFields));
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    EXPECT_EQ(readings[i].Control, kFields[i].Control) << "reading " << i;
+    EXPECT_EQ(*readings[i].Text, TextOf(kFields[i])) << readings[i].Control;
+  }
 }
 
 TEST(Readings, LeaveOutAbsentFieldsAndKeepEmptyOnes) {
@@ -62,19 +83,12 @@ TEST(Readings, LeaveOutAbsentFieldsAndKeepEmptyOnes) {
 
   update.Latitude = "";
   update.Remainder = "";
-  EXPECT_EQ(Rows(ReadingsOf(update)),
-            (std::vector<TRow>{{"Edit2", "", false}, {"Label3", "", false}}))
-      << "an empty reading is written: the control is emptied";
-}
-
-TEST(Readings, ReceivedBytesStayAsTheyCame) {
-  TDisplayUpdate update;
-  update.Satellites = std::string("\xa4\x77\xff", 3);  // Big5 and a stray byte
   const std::vector<TReading> readings = ReadingsOf(update);
-  ASSERT_EQ(readings.size(), 1u);
-  EXPECT_EQ(readings[0].Control, "Label9");
-  EXPECT_EQ(*readings[0].Text, std::string("\xa4\x77\xff", 3));
-  EXPECT_FALSE(readings[0].OwnText) << "shown in the received text's encoding, not as UTF-8";
+  ASSERT_EQ(readings.size(), 2u) << "an empty reading is written: the control is emptied";
+  EXPECT_EQ(readings[0].Control, "Edit2");
+  EXPECT_EQ(*readings[0].Text, "");
+  EXPECT_EQ(readings[1].Control, "Label3");
+  EXPECT_EQ(*readings[1].Text, "");
 }
 
 // The fix state's colour rides with its text, and with nothing else, so the

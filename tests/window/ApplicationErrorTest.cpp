@@ -81,33 +81,6 @@ TEST(ApplicationErrorText, NamesTheLibraryThatThrew) {
   EXPECT_TRUE(m.captured(2).startsWith("libstdc++.so")) << m.captured(2).toStdString();
 }
 
-struct TMessageRow {
-  const char* Name;
-  const char* Message;
-  const char* Shown;
-
-  friend void PrintTo(const TMessageRow& row, std::ostream* os) { *os << row.Name; }
-};
-
-class LastResortMessageTest : public ::testing::TestWithParam<TMessageRow> {};
-
-// This box appends a full stop to every message that does not already end
-// in one.
-TEST_P(LastResortMessageTest, EndsInOneFullStop) {
-  const TCaught caught = Catch([] { ThrowFromTheTests(GetParam().Message); });
-  const QRegularExpressionMatch m =
-      kText.match(QString::fromStdString(ApplicationErrorText(caught.Failure, caught.Site)));
-  ASSERT_TRUE(m.hasMatch());
-  EXPECT_EQ(m.captured(4), QString::fromUtf8(GetParam().Shown));
-}
-
-INSTANTIATE_TEST_SUITE_P(Messages, LastResortMessageTest,
-                         ::testing::Values(TMessageRow{"Plain", "no control", "no control."},
-                                           TMessageRow{"Stop", "no control.", "no control."},
-                                           TMessageRow{"Parenthesis", "no (x)", "no (x)."},
-                                           TMessageRow{"Empty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.Name); });
-
 TEST(RunApplication, WindowThatCannotBeMadeShowsTheLastResortBoxAndEndsWith1) {
   TBoxWatcher boxes;
   int visibleWindowsAtBox = -1;

@@ -1,13 +1,18 @@
-// The application's error display: its full stop and title rules, the box,
-// the dispatch of handlers, that reports do not pile up while ticks go on
-// behind an open box, and that no box takes what it shows for markup.
+// The error display's box as Qt shows it: the title from the running
+// program, the icon, the one button and the window that owns it; a handler's
+// failure reaching it from a signal; reports that do not pile up while ticks
+// go on behind an open box; and that no box takes what it shows for markup.
+// Its words are the rules suite's (tests/rules/ErrorTextTest.cpp).
 
+#include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 
-#include "ApplicationError.h"
 #include "ErrorDisplay.h"
 #include "EventPump.h"
 #include "FormFixture.h"
@@ -15,68 +20,15 @@
 
 namespace {
 
-struct TStopRow {
-  const char* Name;
-  std::string Message;
-  std::string Shown;
-
-  friend void PrintTo(const TStopRow& row, std::ostream* os) { *os << row.Name; }
-};
-
-class FullStopTest : public ::testing::TestWithParam<TStopRow> {};
-
-TEST_P(FullStopTest, IsAddedOnlyAfterACharacterSortingAfterTheStop) {
-  EXPECT_EQ(WithFullStop(GetParam().Message), GetParam().Shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, FullStopTest,
-    ::testing::Values(TStopRow{"Letter", "x", "x."}, TStopRow{"Stop", "x.", "x."},
-                      TStopRow{"Parenthesis", "x)", "x)"}, TStopRow{"Bang", "x!", "x!"},
-                      TStopRow{"Empty", "", ""}, TStopRow{"Blank", "x ", "x "},
-                      TStopRow{"Hyphen", "x-", "x-"}, TStopRow{"Slash", "x/", "x/."},
-                      TStopRow{"Digit", "port 4", "port 4."},
-                      TStopRow{"Quote", "'20// ::'", "'20// ::'"},
-                      TStopRow{"Chinese", "尚未定位", "尚未定位."}),
-    [](const auto& info) { return std::string(info.param.Name); });
-
-struct TTitleRow {
-  const char* Name;
-  const char* ProgramFile;
-  const char* Title;
-
-  friend void PrintTo(const TTitleRow& row, std::ostream* os) { *os << row.Name; }
-};
-
-class TitleTest : public ::testing::TestWithParam<TTitleRow> {};
-
-TEST_P(TitleTest, IsTheProgramFileNameCutAtItsFirstStop) {
-  EXPECT_EQ(ApplicationTitle(QString::fromUtf8(GetParam().ProgramFile)),
-            QString::fromUtf8(GetParam().Title));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ProgramFiles, TitleTest,
-    ::testing::Values(TTitleRow{"Bare", "satwatcher", "satwatcher"},
-                      TTitleRow{"InAFolder", "/usr/local/bin/satwatcher", "satwatcher"},
-                      TTitleRow{"FirstLetterKept", "./SatWatcher", "Satwatcher"},
-                      TTitleRow{"RestLowered", "SATWATCHER.EXE", "Satwatcher"},
-                      TTitleRow{"CutAtFirstStop", "build.d/Sat.Watcher.bin", "Sat"},
-                      TTitleRow{"LowerFirstStays", "sATWATCHER", "satwatcher"},
-                      TTitleRow{"NonAscii", "/opt/ÉCOLE.app", "École"},
-                      TTitleRow{"LeadingStop", ".hidden", ""}),
-    [](const auto& info) { return std::string(info.param.Name); });
-
 TEST(ErrorDisplay, TitleComesFromTheRunningProgram) {
   EXPECT_EQ(ApplicationTitle(), "window_tests");
 }
 
-TEST(ErrorDisplay, BoxIsModalWithStopIconAndOneOkButton) {
-  TBoxWatcher boxes;
+TEST_F(FormFixture, BoxIsModalWithStopIconAndOneOkButton) {
   bool openWhileShown = false;
   boxes.onNewBox = [&](QMessageBox&) { openWhileShown = IsErrorDisplayOpen(); };
 
-  ShowException(std::make_exception_ptr(std::runtime_error("Port 4 is not open")));
+  form->Dispatch([] { throw std::runtime_error("Port 4 is not open"); });
 
   ASSERT_EQ(boxes.Seen.size(), 1u);
   EXPECT_EQ(boxes.Seen[0].Text, "Port 4 is not open.");
@@ -88,12 +40,56 @@ TEST(ErrorDisplay, BoxIsModalWithStopIconAndOneOkButton) {
   EXPECT_FALSE(IsErrorDisplayOpen());
 }
 
-TEST(ErrorDisplay, ForeignExceptionIsNamedByItsKind) {
-  TBoxWatcher boxes;
-  ShowException(std::make_exception_ptr(42));
+// Which window is active when a failure comes: the form, another of the
+// program's windows, or none, as while another program is in front.
+struct TActiveRow {
+  const char* Name;
+  // Makes that window active, given the form and another window; returns
+  // it, or null for none.
+  std::function<QWidget*(QWidget& form, QWidget& other)> Activate;
+
+  friend void PrintTo(const TActiveRow& row, std::ostream* os) { *os << row.Name; }
+};
+
+class BoxOwner : public FormFixture, public ::testing::WithParamInterface<TActiveRow> {};
+
+// The box belongs to the form's window, so it comes up centred on it and
+// above it whatever window is active.
+TEST_P(BoxOwner, IsTheFormsWindowWhateverWindowIsActive) {
+  ShowMainWindow(*form, TStartState::Normal);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QWidget other;
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  QWidget* const active = GetParam().Activate(*form, other);
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == active; }))
+      << "active: " << (QApplication::activeWindow() != nullptr ? "another window" : "none");
+  QPointer<QWidget> owner;
+  boxes.onNewBox = [&](QMessageBox& box) { owner = box.parentWidget(); };
+
+  form->Dispatch([] { throw std::runtime_error("Port 4 is not open"); });
+
   ASSERT_EQ(boxes.Seen.size(), 1u);
-  EXPECT_EQ(boxes.Seen[0].Text, "int.");
+  EXPECT_EQ(owner.data(), form.get());
 }
+
+INSTANTIATE_TEST_SUITE_P(ActiveWindows, BoxOwner,
+                         ::testing::Values(TActiveRow{"TheForm",
+                                                      [](QWidget& form, QWidget&) {
+                                                        form.activateWindow();
+                                                        return &form;
+                                                      }},
+                                           TActiveRow{"AnotherWindow",
+                                                      [](QWidget&, QWidget& other) {
+                                                        other.activateWindow();
+                                                        return &other;
+                                                      }},
+                                           TActiveRow{"None",
+                                                      [](QWidget&, QWidget&) -> QWidget* {
+                                                        QApplication::setActiveWindow(nullptr);
+                                                        return nullptr;
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // A handler's failure reaches the display from the signal that calls it: a
 // tick of Timer1 on a port that did not open says so. Once the window is

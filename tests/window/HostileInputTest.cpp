@@ -121,6 +121,15 @@ const THostileRow kRows[] = {
        s.Label3 = "";
      },
      {}},
+    // A read may start with bytes that look like a byte order mark; they are
+    // text like any other, at the start of a read or of a reading.
+    {"ByteOrderMarksAreText",
+     "\xef\xbb\xbfnoise\r\n\xef\xbb\xbf$GPXXX,1\r\n",
+     [](TWindowState& s) {
+       s.Memo1 = QStringLiteral(u"\uFEFFnoise\n\uFEFF$GPXXX,1\n");
+       s.Label3 = QStringLiteral(u"\uFEFF$GPXXX,1\n");
+     },
+     {}},
     {"CharactersOfTheLocaleInFields",
      "經度,緯度\r\n$GPRMC,033000.00,A,緯度,N,經度,E,0.0,0.0,120524,,,A*5B\r\n",
      [](TWindowState& s) {

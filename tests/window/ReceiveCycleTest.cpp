@@ -1,27 +1,24 @@
-// The receive cycle: what one tick does to the window, and the three buttons.
+// The receive cycle as Qt shows it: each reading in its widget, the fix
+// state's colour as painted, the box of a tick, Timer1 under the buttons, the
+// memo from tick to tick, and a slow device. What the handlers write, and
+// when, is the rules suite's (tests/rules/Form2Test.cpp).
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <optional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "ErrorDisplay.h"
 #include "EventPump.h"
 #include "FakeSerialDevice.h"
 #include "FormFixture.h"
+#include "Ink.h"
 #include "ReceivedText.h"
 #include "StartUp.h"
 
 namespace {
-
-struct TTickRow {
-  const char* Name;
-  std::string Received;
-  // What the tick changes, applied to the window's state before it.
-  std::function<void(TWindowState&)> Changes;
-
-  friend void PrintTo(const TTickRow& row, std::ostream* os) { *os << row.Name; }
-};
 
 std::string Lines(std::initializer_list<std::string_view> lines) {
   std::string text;
@@ -29,6 +26,7 @@ std::string Lines(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
+// What a tick of kFixedGga and kValidRmc shows in the readings' widgets.
 void FullReadings(TWindowState& s) {
   s.Label11 = "已定位";
   s.Label11Colour = kGreen;
@@ -39,76 +37,15 @@ void FullReadings(TWindowState& s) {
   s.Label5 = "2024/05/12 11:30:00";
 }
 
-const TTickRow kTicks[] = {
-    {"EmptyReadEmptiesOnlyTheMemo", "", [](TWindowState& s) { s.Memo1 = ""; }},
-    {"NoGgaNoRmcChangesMemoAndLabel3Only", "noise\rmore\n$GPXXX,1\r\n",
-     [](TWindowState& s) {
-       s.Memo1 = "noise\nmore\n$GPXXX,1\n";
-       s.Label3 = "$GPXXX,1\n";
-     }},
-    {"FullDecode", Lines({kFixedGga, kValidRmc}),
-     [](TWindowState& s) {
-       s.Memo1 = QString::fromLatin1(Lines({kFixedGga, kValidRmc})).replace("\r\n", "\n");
-       FullReadings(s);
-       s.Label3 = "120524,,,A*5B\n";
-     }},
-    {"DifferentialFixIsNotFixedAndRed",
-     Lines({"$GPGGA,033000.00,2503.1,N,12134.5,E,2,11,1.0,50.0,M,15.0,M,,*52\r\n", kValidRmc}),
-     [](TWindowState& s) {
-       s.Memo1 = QString::fromLatin1(Lines({"$GPGGA,033000.00,2503.1,N,12134.5,E,2,11,1.0,50.0,"
-                                            "M,15.0,M,,*52\r\n",
-                                            kValidRmc}))
-                     .replace("\r\n", "\n");
-       FullReadings(s);
-       s.Label11 = "尚未定位";
-       s.Label11Colour = kRed;
-       s.Label9 = "11";
-       s.Label3 = "120524,,,A*5B\n";
-     }},
-    {"GgaAloneEmptiesLabel3", std::string(kFixedGga),
-     [](TWindowState& s) {
-       s.Memo1 = QString::fromLatin1(kFixedGga.data(), kFixedGga.size()).replace("\r\n", "\n");
-       s.Label11 = "已定位";
-       s.Label11Colour = kGreen;
-       s.Label9 = "08";
-       s.Label3 = "";
-     }},
-    {"VoidRmcLeavesThePositionAlone",
-     "tail of a sentence\r\n$GPRMC,033000.00,V,,,,,,,120524,,,N*4A\r\n",
-     [](TWindowState& s) {
-       s.Memo1 = "tail of a sentence\n$GPRMC,033000.00,V,,,,,,,120524,,,N*4A\n";
-       s.Label3 = "V,,,,,,,120524,,,N*4A\n";
-     }},
-    {"SouthWest", "x\r\n$GPRMC,235959,A,3351.5,S,07036.2,W,0.0,0.0,311224,,,A*00\r\n",
-     [](TWindowState& s) {
-       s.Memo1 = "x\n$GPRMC,235959,A,3351.5,S,07036.2,W,0.0,0.0,311224,,,A*00\n";
-       s.Edit2 = "3351.5";
-       s.Label7 = "南半球 西半球";
-       s.Edit1 = "07036.2";
-       s.Label5 = "2025/01/01 07:59:59";
-       s.Label3 = "311224,,,A*00\n";
-     }},
-    {"BytesAreShownInTheLocalesEncoding", "\xe7\xb6\x93\xe5\xba\xa6\r\n\xe6\x9d\xb1\r\n",
-     [](TWindowState& s) {
-       s.Memo1 = "經度\n東\n";
-       s.Label3 = "東\n";
-     }},
-    // A read may start with bytes that look like a byte order mark; they are
-    // text like any other, at the start of a read or of a reading.
-    {"ByteOrderMarkIsKeptWhereverItComes", "\xef\xbb\xbfnoise\r\n\xef\xbb\xbf$GPXXX,1\r\n",
-     [](TWindowState& s) {
-       s.Memo1 = QStringLiteral(u"\uFEFFnoise\n\uFEFF$GPXXX,1\n");
-       s.Label3 = QStringLiteral(u"\uFEFF$GPXXX,1\n");
-     }},
-};
-
-class TickTest : public FormFixture, public ::testing::WithParamInterface<TTickRow> {};
-
-TEST_P(TickTest, ChangesTheWindowAsTheDecodeSays) {
-  const TTickRow& row = GetParam();
-  if (!row.Received.empty()) Receive(row.Received);
+// The handlers' choice of what a tick writes where is the rules suite's
+// (Form2Test.cpp); here, that each reading reaches its own widget.
+TEST_F(FormFixture, EachReadingOfAFullBatchLandsInItsWidget) {
+  const std::string batch = Lines({kFixedGga, kValidRmc});
+  Receive(batch);
   TWindowState expected = initial;
-  row.Changes(expected);
+  expected.Memo1 = QString::fromLatin1(batch).replace("\r\n", "\n");
+  FullReadings(expected);
+  expected.Label3 = "120524,,,A*5B\n";
 
   Tick();
 
@@ -119,37 +56,33 @@ TEST_P(TickTest, ChangesTheWindowAsTheDecodeSays) {
   EXPECT_EQ(form->Label3->size(), form->Label3->sizeHint());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ticks, TickTest, ::testing::ValuesIn(kTicks),
-                         [](const auto& info) { return std::string(info.param.Name); });
-
-TEST_F(FormFixture, AbsentFieldsKeepTheirLastReadings) {
-  Receive(Lines({kFixedGga, kValidRmc}));
-  Tick();
-  TWindowState expected = Snapshot(*form);
-
-  Receive("$GPGSV,3,1,11*7A\r\n$GPGSA,A,3,04*3C\r\n");
-  Tick();
-
-  expected.Memo1 = "$GPGSV,3,1,11*7A\n$GPGSA,A,3,04*3C\n";
-  expected.Label3 = "$GPGSA,A,3,04*3C\n";
-  EXPECT_EQ(Snapshot(*form), expected);
-  EXPECT_TRUE(boxes.Seen.empty());
+// The colour the fix state's label paints its text in, from the cores of its
+// strokes.
+QColor PaintedColour(QLabel& label) {
+  const QImage drawn = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  return ScoreInk(drawn, drawn.rect(), label.palette().color(QPalette::WindowText)).Cores;
 }
 
-TEST_F(FormFixture, FixColourAlwaysMatchesItsText) {
-  const std::string_view ggas[] = {
-      kFixedGga,
-      "$GPGGA,033001.00,2503.1,N,12134.5,E,0,00,,,M,,M,,*40\r\n",
-      "$GPGGA,033002.00,2503.1,N,12134.5,E,1,05,1.0,50.0,M,15.0,M,,*51\r\n",
-      "$GPGGA,033003.00,2503.1,N,12134.5,E,,00,,,M,,M,,*40\r\n",
+// The fix state is painted in the colour that goes with its text, tick after
+// tick.
+TEST_F(FormFixture, FixStateIsPaintedInItsColour) {
+  const struct {
+    std::string_view Gga;
+    const char* Text;
+    bool Green;
+  } ticks[] = {
+      {kFixedGga, "已定位", true},
+      {"$GPGGA,033001.00,2503.1,N,12134.5,E,0,00,,,M,,M,,*40\r\n", "尚未定位", false},
+      {kFixedGga, "已定位", true},
   };
-  for (std::string_view gga : ggas) {
-    Receive(gga);
+  for (const auto& tick : ticks) {
+    Receive(tick.Gga);
     Tick();
-    const QString text = form->Label11->text();
-    const QColor colour = form->Label11->palette().color(QPalette::WindowText);
-    EXPECT_EQ(colour, text == "已定位" ? kGreen : kRed) << text.toStdString();
-    EXPECT_TRUE(text == "已定位" || text == "尚未定位") << text.toStdString();
+    EXPECT_EQ(form->Label11->text(), tick.Text);
+    const QColor painted = PaintedColour(*form->Label11);
+    const int greenOverRed = painted.green() - painted.red();
+    EXPECT_GT(tick.Green ? greenOverRed : -greenOverRed, 64)
+        << tick.Text << " painted in " << painted.name().toStdString();
   }
 }
 
@@ -173,64 +106,21 @@ TEST_F(FormFixture, DateErrorIsShownAfterTheFieldsAreWritten) {
   EXPECT_EQ(Snapshot(*form), expected);
 }
 
-TEST_F(FormFixture, ReadFailureChangesNothing) {
-  Receive(Lines({kFixedGga, kValidRmc}));
-  Tick();
-  const TWindowState before = Snapshot(*form);
-
-  pty.Close();  // the receiver's line hangs up
-  Tick();
-
-  ASSERT_EQ(boxes.Seen.size(), 1u);
-  EXPECT_TRUE(boxes.Seen[0].Text.endsWith('.')) << boxes.Seen[0].Text.toStdString();
-  EXPECT_EQ(Snapshot(*form), before);
-}
-
-TEST_F(FormFixture, Button1EmptiesTheEditsAndStartsPolling) {
-  Receive(Lines({kFixedGga, kValidRmc}));
-  Tick();
-  TWindowState expected = Snapshot(*form);
-
-  form->Button1Click();
-
-  expected.Edit1.clear();
-  expected.Edit2.clear();
-  EXPECT_EQ(Snapshot(*form), expected);
-  EXPECT_TRUE(form->Timer1->isActive());
-}
-
-TEST_F(FormFixture, Button1WhilePollingEmptiesTheEditsWithoutRestartingTheInterval) {
+TEST_F(FormFixture, Button1WhilePollingDoesNotRestartTheInterval) {
   form->Button1Click();
   const int timerId = form->Timer1->timerId();
-  form->Edit1->setText("12134.5");
-  form->Edit2->setText("2503.1");
 
   form->Button1Click();
 
-  EXPECT_EQ(form->Edit1->text(), "");
-  EXPECT_EQ(form->Edit2->text(), "");
   EXPECT_TRUE(form->Timer1->isActive());
   EXPECT_EQ(form->Timer1->timerId(), timerId) << "a restart would make a new timer";
 }
 
-TEST_F(FormFixture, Button2StopsPollingWhileThePortKeepsReceiving) {
-  form->Button1Click();
-  form->Button2Click();
-  EXPECT_FALSE(form->Timer1->isActive());
-  EXPECT_EQ(form->MSComm1.PortOpen(), VARIANT_TRUE);
-
-  Receive(Lines({kFixedGga, kValidRmc}));
-  form->Button1Click();
-  Tick();
-  EXPECT_EQ(form->Label11->text(), "已定位");
-  EXPECT_EQ(form->Edit1->text(), "12134.5");
-}
-
-TEST_F(FormFixture, Button3ClosesTheWindow) {
+TEST_F(FormFixture, ClickedStopButtonStopsTheTimer) {
   ShowMainWindow(*form, TStartState::Normal);
-  ASSERT_TRUE(form->isVisible());
-  QTest::mouseClick(form->Button3, Qt::LeftButton);
-  EXPECT_TRUE(PumpUntil([&] { return !form->isVisible(); }));
+  form->Button1Click();
+  QTest::mouseClick(form->Button2, Qt::LeftButton);
+  EXPECT_TRUE(PumpUntil([&] { return !form->Timer1->isActive(); }));
 }
 
 TEST_F(FormFixture, ClickedReceiveButtonPollsOnTheTimer) {

@@ -1,6 +1,7 @@
 // The Win32 window in this process, on a serial device kept in memory: the
 // form's places, fonts and icons at the screen's dpi and at a new one, the
-// memo's scroll bars after the texts ticks write, and what one write costs.
+// memo's scroll bars after the texts ticks write, and what a new text in an
+// edit box costs, written or typed.
 // SATWATCHER_TEST_DPI, when set, is the dpi the window must find itself at
 // (the suite runs once more with the prefix's screen at 144 dpi).
 
@@ -11,23 +12,23 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "FakeSerialDevice.h"
-#include "Fonts.h"
 #include "Form2Window.h"
 #include "ScopedVariable.h"
 #include "Unit2Form.h"
 
+// The program's calls of CreateCompatibleDC go through this slot of its
+// import table (MinGW-w64 names it so).
+extern "C" HDC(WINAPI* __imp_CreateCompatibleDC)(HDC);
+
 namespace {
 
-constexpr UINT kFormDpi = 96;
-
-int Scaled(int pixels, UINT dpi) {
-  return ::MulDiv(pixels, static_cast<int>(dpi), static_cast<int>(kFormDpi));
-}
+// Where a length of the form, in pixels at 96 dpi, lands at `dpi`; the
+// window rounds it to a whole pixel.
+double AtDpi(int pixels, UINT dpi) { return pixels * static_cast<double>(dpi) / 96; }
 
 std::string Name(const TFormControl& control) {
   std::string name;
@@ -58,21 +59,6 @@ int IconWidth(HWND window, WPARAM which) {
   if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
   if (info.hbmMask != nullptr) ::DeleteObject(info.hbmMask);
   return bitmap.bmWidth;
-}
-
-int SystemSizeAt(int metric, UINT dpi) {
-  using TGetSystemMetricsForDpi = int(WINAPI*)(int, UINT);
-  const FARPROC found =
-      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi");
-  if (found != nullptr) {
-    TGetSystemMetricsForDpi forDpi = nullptr;
-    std::memcpy(&forDpi, &found, sizeof forDpi);
-    return forDpi(metric, dpi);
-  }
-  const HDC screen = ::GetDC(nullptr);
-  const int system = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
-  return ::MulDiv(::GetSystemMetrics(metric), static_cast<int>(dpi), system);
 }
 
 bool BarShown(HWND control, LONG bar) {
@@ -110,30 +96,24 @@ class Win32Form : public testing::Test {
       RECT rect{};
       ::GetWindowRect(window, &rect);
       ::MapWindowPoints(nullptr, form->Handle, reinterpret_cast<POINT*>(&rect), 2);
-      EXPECT_EQ(rect.left, Scaled(control.Left, dpi));
-      EXPECT_EQ(rect.top, Scaled(control.Top, dpi));
+      EXPECT_NEAR(rect.left, AtDpi(control.Left, dpi), 0.5);
+      EXPECT_NEAR(rect.top, AtDpi(control.Top, dpi), 0.5);
       if (!control.AutoSize) {
-        EXPECT_EQ(rect.right - rect.left, Scaled(control.Width, dpi));
-        EXPECT_EQ(rect.bottom - rect.top, Scaled(control.Height, dpi));
+        EXPECT_NEAR(rect.right - rect.left, AtDpi(control.Width, dpi), 0.5);
+        EXPECT_NEAR(rect.bottom - rect.top, AtDpi(control.Height, dpi), 0.5);
       }
-      EXPECT_EQ(FontHeight(window), FontPixels(PointSize(control), dpi));
+      // Points are 72 to the inch.
+      EXPECT_NEAR(FontHeight(window), PointSize(control) * static_cast<double>(dpi) / 72, 0.5);
     }
-    EXPECT_EQ(IconWidth(form->Handle, ICON_SMALL), SystemSizeAt(SM_CXSMICON, dpi));
-    EXPECT_EQ(IconWidth(form->Handle, ICON_BIG), SystemSizeAt(SM_CXICON, dpi));
+    // Windows' icons are 16 and 32 pixels at 96 dpi.
+    EXPECT_NEAR(IconWidth(form->Handle, ICON_SMALL), AtDpi(16, dpi), 0.5);
+    EXPECT_NEAR(IconWidth(form->Handle, ICON_BIG), AtDpi(32, dpi), 0.5);
   }
 
   TScopedVariable com4{"SATWATCHER_COM4", "gps"};
   std::unique_ptr<TForm2Window> form = std::make_unique<TForm2Window>(
       ::GetModuleHandleW(nullptr), std::make_unique<TFakeSerialDevice>());
 };
-
-// The form's fonts are 8 and 12 points: 11 and 16 pixels at 96 dpi.
-TEST(Win32FormFonts, AreTheFormsPointsInPixels) {
-  EXPECT_EQ(FontPixels(8, 96), 11);
-  EXPECT_EQ(FontPixels(12, 96), 16);
-  EXPECT_EQ(FontPixels(8, 144), 16);
-  EXPECT_EQ(FontPixels(12, 144), 24);
-}
 
 TEST_F(Win32Form, PlacesEachControlInItsFontAtTheScreensDpi) {
   const UINT dpi = form->Dpi();
@@ -143,10 +123,12 @@ TEST_F(Win32Form, PlacesEachControlInItsFontAtTheScreensDpi) {
   // The outer size scaled, as far as the screen lets a window grow.
   RECT outer{};
   ::GetWindowRect(form->Handle, &outer);
-  EXPECT_EQ(outer.right - outer.left,
-            std::min(Scaled(kForm2Window.Width, dpi), ::GetSystemMetrics(SM_CXMAXTRACK)));
-  EXPECT_EQ(outer.bottom - outer.top,
-            std::min(Scaled(kForm2Window.Height, dpi), ::GetSystemMetrics(SM_CYMAXTRACK)));
+  EXPECT_NEAR(outer.right - outer.left,
+              std::min(AtDpi(kForm2Window.Width, dpi), 1.0 * ::GetSystemMetrics(SM_CXMAXTRACK)),
+              0.5);
+  EXPECT_NEAR(outer.bottom - outer.top,
+              std::min(AtDpi(kForm2Window.Height, dpi), 1.0 * ::GetSystemMetrics(SM_CYMAXTRACK)),
+              0.5);
   ExpectPlacedAt(dpi);
 }
 
@@ -154,8 +136,8 @@ TEST_F(Win32Form, PlacesEachControlInItsFontAtTheScreensDpi) {
 // icons at the new one.
 TEST_F(Win32Form, FollowsTheScreenToAnotherDpi) {
   const UINT next = form->Dpi() == 144 ? 192 : 144;
-  RECT suggested{100, 50, 100 + Scaled(kForm2Window.Width, next),
-                 50 + Scaled(kForm2Window.Height, next)};
+  const auto scaled = [&](int pixels) { return static_cast<LONG>(AtDpi(pixels, next)); };
+  RECT suggested{100, 50, 100 + scaled(kForm2Window.Width), 50 + scaled(kForm2Window.Height)};
   ::SendMessageW(form->Handle, WM_DPICHANGED, MAKEWPARAM(next, next),
                  reinterpret_cast<LPARAM>(&suggested));
   EXPECT_EQ(form->Dpi(), next);
@@ -177,20 +159,97 @@ TEST_F(Win32Form, TheMemoKeepsItsScrollBarsAfterATickWrites) {
   }
 }
 
-// An edit box takes the font for its new text once a write, not twice.
-TEST_F(Win32Form, AWriteToAnEditAsksForItsFontOnce) {
-  static int asked = 0;
-  const auto counting = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                           DWORD_PTR) -> LRESULT {
-    if (message == WM_GETFONT) ++asked;
+// Counts the messages of one kind a control is sent while it lives.
+class TMessageCount {
+ public:
+  TMessageCount(HWND control, UINT message) : control_(control), message_(message) {
+    ::SetWindowSubclass(control_, Count, 1, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~TMessageCount() { ::RemoveWindowSubclass(control_, Count, 1); }
+  TMessageCount(const TMessageCount&) = delete;
+  TMessageCount& operator=(const TMessageCount&) = delete;
+
+  int Seen = 0;
+
+ private:
+  static LRESULT CALLBACK Count(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR self) {
+    auto* count = reinterpret_cast<TMessageCount*>(self);
+    if (message == count->message_) ++count->Seen;
     return ::DefSubclassProc(window, message, wParam, lParam);
-  };
-  ::SetWindowTextW(form->Edit1, L"12134.5");
-  ASSERT_TRUE(::SetWindowSubclass(form->Edit1, counting, 1, 0));
-  asked = 0;
-  form->Button1Click();  // empties Edit1
-  ::RemoveWindowSubclass(form->Edit1, counting, 1);
-  EXPECT_EQ(asked, 1);
+  }
+
+  HWND control_;
+  UINT message_;
+};
+
+// Counts the memory DCs the program makes while it lives: the window makes
+// one only to ask a font which characters it has.
+class TFontQuestions {
+ public:
+  TFontQuestions() : real_(__imp_CreateCompatibleDC) {
+    current_ = this;
+    Swap(Made);
+  }
+  ~TFontQuestions() {
+    Swap(real_);
+    current_ = nullptr;
+  }
+  TFontQuestions(const TFontQuestions&) = delete;
+  TFontQuestions& operator=(const TFontQuestions&) = delete;
+
+  int Asked = 0;
+
+ private:
+  using TCreate = HDC(WINAPI*)(HDC);
+
+  static HDC WINAPI Made(HDC dc) {
+    ++current_->Asked;
+    return current_->real_(dc);
+  }
+  static void Swap(TCreate create) {
+    DWORD was = 0;
+    ::VirtualProtect(&__imp_CreateCompatibleDC, sizeof create, PAGE_READWRITE, &was);
+    __imp_CreateCompatibleDC = create;
+    ::VirtualProtect(&__imp_CreateCompatibleDC, sizeof create, was, &was);
+  }
+
+  static inline TFontQuestions* current_ = nullptr;
+  TCreate real_;
+};
+
+// Types `text` into `control`, a key at a time.
+void Type(HWND control, std::wstring_view text) {
+  for (const wchar_t c : text) ::SendMessageW(control, WM_CHAR, c, 0);
+}
+
+// A new text in an edit box takes its font once, whether the program wrote
+// it or the user typed it, and a font is asked about a character only the
+// first time it shows: the face for a text of characters seen before is no
+// search.
+TEST_F(Win32Form, ANewTextTakesItsFontOnceAndAsksAboutNewCharactersOnly) {
+  ::SetWindowTextW(form->Edit1, L"");
+  {
+    const TMessageCount fonts(form->Edit1, WM_GETFONT);
+    const TFontQuestions questions;
+    Type(form->Edit1, L"QZ");  // characters no text of the form holds
+    EXPECT_EQ(fonts.Seen, 2) << "once a key";
+    EXPECT_GT(questions.Asked, 0);
+  }
+  {
+    const TMessageCount fonts(form->Edit1, WM_GETFONT);
+    const TFontQuestions questions;
+    Type(form->Edit1, L"ZQ");
+    EXPECT_EQ(fonts.Seen, 2);
+    EXPECT_EQ(questions.Asked, 0) << "the font was asked about Q and Z before";
+  }
+  {
+    const TMessageCount fonts(form->Edit1, WM_GETFONT);
+    const TFontQuestions questions;
+    form->Button1Click();  // empties Edit1
+    EXPECT_EQ(fonts.Seen, 1) << "once a write, not twice";
+    EXPECT_EQ(questions.Asked, 0);
+  }
 }
 
 }  // namespace

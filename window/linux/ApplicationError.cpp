@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <cstdint>
 
+#include "ApplicationErrorText.h"
 #include "ErrorDisplay.h"
-#include "ErrorText.h"
 
 std::string ApplicationErrorText(const std::exception_ptr& failure, const void* throwSite) {
   // The module is the file that holds the address, found by the dynamic

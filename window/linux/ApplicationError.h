@@ -11,7 +11,7 @@
 const void* LastThrowSite() noexcept;
 
 // The last-resort text for a failure while the window is being made (see
-// ErrorText.h): the failure's class name, the name of the module holding
+// ApplicationErrorText.h): the failure's class name, the name of the module holding
 // `throwSite`, the address relative to that module's start, the message and
 // its full stop.
 std::string ApplicationErrorText(const std::exception_ptr& failure, const void* throwSite);

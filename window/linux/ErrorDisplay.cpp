@@ -1,24 +1,22 @@
 #include "ErrorDisplay.h"
 
-#include <QApplication>
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QMessageBox>
-#include <string>
+#include <QWidget>
 #include <string_view>
 
+#include "ErrorText.h"
 #include "ReceivedText.h"
 
-QString ApplicationTitle(const QString& programFile) {
+QString ApplicationTitle() {
   const auto lower = [](std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()))
         .toLower()
         .toStdU16String();
   };
   return QString::fromStdU16String(
-      ApplicationTitle(QFileInfo(programFile).fileName().toStdU16String(), lower));
+      ApplicationTitle(QCoreApplication::applicationFilePath().toStdU16String(), lower));
 }
-
-QString ApplicationTitle() { return ApplicationTitle(QCoreApplication::applicationFilePath()); }
 
 // The texts carry Windows' "\r\n"; a box shows a line break as '\n'.
 QString BoxText(const std::string& text) {
@@ -31,15 +29,10 @@ QString BoxText(const TReport& report) {
   return report.Received ? ReceivedText(report.Text) : BoxText(report.Text);
 }
 
-void ShowBox(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok,
-                  QApplication::activeWindow());
+void ShowBox(QWidget& owner, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, owner.window());
   // Received bytes and device names are never markup.
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
-}
-
-void ShowException(const std::exception_ptr& failure) noexcept {
-  ShowReport(failure, [](const TReport& report) { ShowBox(BoxText(report)); });
 }

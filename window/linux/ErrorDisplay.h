@@ -4,19 +4,14 @@
 // failure is shown, and when, is the form's rule (Unit2.h, Report.h).
 
 #include <QString>
-#include <exception>
 #include <string>
 
-#include "ErrorText.h"
 #include "Report.h"
 
-// The application's title from the program file, by the rule of ErrorText.h
-// with Qt's lower case: its name without folder, cut at the first '.', the
-// first character as it is and the rest in lower case
-// ("/usr/bin/SatWatcher.bin" gives "Satwatcher").
-QString ApplicationTitle(const QString& programFile);
+class QWidget;
 
-// The title the error display uses, from the running program's file.
+// The title the error display uses: the running program's file by the title
+// rule (ErrorText.h), with Qt's lower case.
 QString ApplicationTitle();
 
 // A text of ours as a box shows it: UTF-8, line breaks as '\n'.
@@ -26,10 +21,8 @@ QString BoxText(const std::string& text);
 // controls show them, the program's own text as UTF-8.
 QString BoxText(const TReport& report);
 
-// The error display's box: modal to the program, with `text` as plain text,
-// the application's title, the stop icon and one OK button. Returns once it
-// is dismissed.
-void ShowBox(const QString& text);
-
-// A failure through the error display, one report at a time (Report.h).
-void ShowException(const std::exception_ptr& failure) noexcept;
+// The error display's box: owned by `owner`'s window, centred on it and kept
+// above it, whichever window is active; modal to the program, with `text` as
+// plain text, the application's title, the stop icon and one OK button.
+// Returns once it is dismissed.
+void ShowBox(QWidget& owner, const QString& text);

@@ -8,9 +8,10 @@
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
-#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "CaptionInk.h"
 
 void RegisterFontSubstitutions() {
   // The form's faces are Windows faces. "新細明體" is a Traditional Chinese
@@ -49,7 +50,7 @@ void DrawWithoutShaping(QWidget& widget) {
 
 void FitCaptionInLabel(QLabel& label) {
   // The caption's one line as the label lays it out, fallback faces
-  // included, and the extent of its characters' ink below the line's top.
+  // included.
   QTextLayout layout(label.text(), label.font());
   layout.beginLayout();
   QTextLine line = layout.createLine();
@@ -63,17 +64,9 @@ void FitCaptionInLabel(QLabel& label) {
       ink |= run.rawFont().boundingRect(glyphs[i]).translated(baselines[i]);
     }
   }
-  if (ink.isEmpty()) return;
-  // How far the characters reach out of the label with the line at its top,
-  // and centred on it, where the line gives up the room above its characters
-  // and below them alike. The outlines' bounds are a little larger than the
-  // pixels drawn, so the two are compared rather than held to the label.
-  const qreal room = label.contentsRect().height();
-  const qreal outAtTop = std::max<qreal>(0, ink.bottom() - room);
-  const qreal top = (room - line.height()) / 2;
-  const qreal outCentred = std::max<qreal>({0, -(top + ink.top()), top + ink.bottom() - room});
-  if (outCentred >= outAtTop) return;
-  label.setAlignment((label.alignment() & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter);
+  if (CentredFitsBetter({ink.top(), ink.bottom(), line.height()}, label.contentsRect().height())) {
+    label.setAlignment((label.alignment() & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter);
+  }
 }
 
 void SetCaption(QLabel& label, const QString& text) {

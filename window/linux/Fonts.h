@@ -31,12 +31,9 @@ void SetFontPixels(QWidget& widget, int pixels);
 // positioning tables, hundreds of kilobytes in a CJK face, for nothing.
 void DrawWithoutShaping(QWidget& widget);
 
-// Keeps a fixed-size, top-aligned label's caption inside it. The form sizes
-// its title labels to a Ming face's character cell, which has no room above
-// the characters; a stand-in face with a taller line puts its characters
-// lower, and their bottoms would be cut off. Such a caption is centred on
-// the label instead when its characters then fit. Run after the label has
-// its font and text.
+// Centres a fixed-size, top-aligned label's caption on it when that keeps
+// more of its characters inside (CaptionInk.h). Run after the label has its
+// font and text.
 void FitCaptionInLabel(QLabel& label);
 
 // Sets a label's caption. A label with the form's "autoSize" property fits

@@ -21,15 +21,8 @@ namespace {
 
 constexpr int kPollIntervalMs = 1000;
 
-// Shows `text` in `memo` as setPlainText does (the caret and the view at
-// its start, nothing to undo), but in one edit. setPlainText empties the
-// memo first, and the scroll bar's page step goes to the empty memo's one
-// line and back, so the scroll bar would be redrawn on every tick though it
-// looks the same; Fusion draws it with gradients, which Qt's raster engine
-// hands to its drawing threads, waking them some fifty times a second.
-// Undo is off during the edit, as setPlainText has it: that empties the
-// undo history, and only text replaced with undo off is ever let go of.
-// With undo on, the document keeps every tick's text for an undo.
+// As setPlainText, but in one edit, so the unchanged scroll bars are not
+// redrawn every tick; undo off, as there, so no tick's text is kept for undo.
 void ReplaceText(QPlainTextEdit& memo, const QString& text) {
   QTextDocument& document = *memo.document();
   const bool undo = document.isUndoRedoEnabled();
@@ -130,7 +123,7 @@ void TForm2Window::SetTimer1Enabled(bool enabled) {
 void TForm2Window::CloseWindow() { close(); }
 
 void TForm2Window::ShowErrorBox(const std::string& text, TText kind) {
-  ShowBox(BoxText(TReport{text, kind == TText::Received}));
+  ShowBox(*this, BoxText(TReport{text, kind == TText::Received}));
 }
 
 void TForm2Window::ShowReadingInTitle(std::string_view reading) {

@@ -43,7 +43,6 @@ class TForm2Window : public QWidget, public Ui::TForm2, public ::TForm2 {
   void CallOnWindowThread(std::function<void()> work) override;
 
  private:
-  // The control of the form named `name`, found in controls_.
   QWidget& Control(std::string_view name) const;
   // Calls `handler` from the event loop when `signal` of `sender` comes.
   template <class Sender, class Signal>

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "ApplicationErrorText.h"
 #include "ErrorDisplay.h"
-#include "ErrorText.h"
 #include "Report.h"
 #include "WideText.h"
 

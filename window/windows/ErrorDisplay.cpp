@@ -6,7 +6,6 @@
 
 namespace {
 
-// The full path of the program's file.
 std::wstring ProgramFile() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -31,10 +30,8 @@ std::u16string LowerCase(std::u16string_view text) {
 
 std::wstring ApplicationTitle() {
   const std::wstring path = ProgramFile();
-  const std::size_t folder = path.find_last_of(L"\\/");
-  const std::wstring name = folder == std::wstring::npos ? path : path.substr(folder + 1);
   const std::u16string title =
-      ::ApplicationTitle(std::u16string(name.begin(), name.end()), LowerCase);
+      ::ApplicationTitle(std::u16string(path.begin(), path.end()), LowerCase);
   return {title.begin(), title.end()};
 }
 

@@ -1,8 +1,10 @@
 #include "Fonts.h"
 
 #include <algorithm>
+#include <bitset>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,34 +65,80 @@ bool Installed(const std::wstring& face) {
   return found;
 }
 
-// Whether the font selected into `dc` has a glyph for every character of
-// `text` (line breaks and tabs are no glyphs).
-bool HasCharacters(HDC dc, std::wstring_view text) {
-  std::wstring drawn;
-  std::copy_if(text.begin(), text.end(), std::back_inserter(drawn),
-               [](wchar_t c) { return c >= L' '; });
-  if (drawn.empty()) return true;
+// For each of `characters`, whether the font selected into `dc` has a glyph
+// for it; nothing when the font does not say.
+std::optional<std::vector<bool>> Glyphs(HDC dc, std::wstring_view characters) {
   TEXTMETRICW metrics{};
-  if (!::GetTextMetricsW(dc, &metrics)) return false;
+  if (!::GetTextMetricsW(dc, &metrics)) return std::nullopt;
+  std::vector<bool> has(characters.size());
   if ((metrics.tmPitchAndFamily & TMPF_VECTOR) != 0) {
     // An outline face: its character map says.
-    std::vector<WORD> glyphs(drawn.size());
-    const DWORD mapped = ::GetGlyphIndicesW(dc, drawn.c_str(), static_cast<int>(drawn.size()),
-                                            glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
-    return mapped != GDI_ERROR &&
-           std::none_of(glyphs.begin(), glyphs.end(), [](WORD glyph) { return glyph == 0xFFFF; });
+    std::vector<WORD> glyphs(characters.size());
+    if (::GetGlyphIndicesW(dc, characters.data(), static_cast<int>(characters.size()),
+                           glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) {
+      return std::nullopt;
+    }
+    std::transform(glyphs.begin(), glyphs.end(), has.begin(),
+                   [](WORD glyph) { return glyph != 0xFFFF; });
+    return has;
   }
   // A bitmap face (MS Sans Serif) draws the characters of its character
   // set's code page.
   CHARSETINFO charset{};
   const auto set = static_cast<UINT_PTR>(::GetTextCharset(dc));
-  if (!::TranslateCharsetInfo(reinterpret_cast<DWORD*>(set), &charset, TCI_SRCCHARSET)) {
-    return std::all_of(drawn.begin(), drawn.end(), [](wchar_t c) { return c < 0x80; });
+  const bool codePage =
+      ::TranslateCharsetInfo(reinterpret_cast<DWORD*>(set), &charset, TCI_SRCCHARSET) != FALSE;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    BOOL missing = characters[i] >= 0x80;
+    if (codePage) {
+      missing = FALSE;
+      ::WideCharToMultiByte(charset.ciACP, WC_NO_BEST_FIT_CHARS, &characters[i], 1, nullptr, 0,
+                            nullptr, &missing);
+    }
+    has[i] = missing == FALSE;
   }
-  BOOL missing = FALSE;
-  ::WideCharToMultiByte(charset.ciACP, WC_NO_BEST_FIT_CHARS, drawn.data(),
-                        static_cast<int>(drawn.size()), nullptr, 0, nullptr, &missing);
-  return missing == FALSE;
+  return has;
+}
+
+// What a font said of its characters, 256 to a page: which it was asked
+// about, and which of those it has.
+struct TCharacterPage {
+  std::bitset<256> Asked;
+  std::bitset<256> Has;
+};
+
+// Whether `face` at `pixels` has a glyph for every character of `text` (line
+// breaks and tabs are no glyphs). The font is asked once about each
+// character, and the answer kept: a tick's text, or a typed one, is mostly
+// characters asked about before.
+bool HasCharacters(const std::wstring& face, int pixels, std::wstring_view text) {
+  // By the characters' high byte: a text draws on few pages, and all of them
+  // fit in a few kilobytes.
+  static std::map<std::pair<std::wstring, int>, std::map<unsigned, TCharacterPage>> known;
+  std::map<unsigned, TCharacterPage>& pages = known[{face, pixels}];
+  const auto page = [&](wchar_t c) -> TCharacterPage& { return pages[c >> 8U]; };
+  const auto bit = [](wchar_t c) { return static_cast<std::size_t>(c & 0xFFU); };
+  std::wstring unknown;
+  std::copy_if(text.begin(), text.end(), std::back_inserter(unknown),
+               [&](wchar_t c) { return c >= L' ' && !page(c).Asked[bit(c)]; });
+  std::sort(unknown.begin(), unknown.end());
+  unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+  if (!unknown.empty()) {
+    // Asked of the font the text would be drawn in, so that no font is made
+    // for the asking alone: each font of a Chinese face costs the system its
+    // own copy of the face's tables.
+    const TScreenDc screen;
+    const HGDIOBJ previous = ::SelectObject(screen.Dc, FontOf(face, pixels));
+    const std::optional<std::vector<bool>> found = Glyphs(screen.Dc, unknown);
+    ::SelectObject(screen.Dc, previous);
+    if (!found) return false;
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+      page(unknown[i]).Asked.set(bit(unknown[i]));
+      page(unknown[i]).Has.set(bit(unknown[i]), (*found)[i]);
+    }
+  }
+  return std::all_of(text.begin(), text.end(),
+                     [&](wchar_t c) { return c < L' ' || page(c).Has[bit(c)]; });
 }
 
 }  // namespace
@@ -100,17 +148,10 @@ int FontPixels(int points, UINT dpi) { return ::MulDiv(points, static_cast<int>(
 std::wstring FaceFor(std::wstring_view family, std::wstring_view text, int pixels) {
   const std::vector<std::wstring>& faces = StandIns(family);
   const std::wstring* firstInstalled = nullptr;
-  const TScreenDc screen;
   for (const std::wstring& face : faces) {
     if (!Installed(face)) continue;
     if (firstInstalled == nullptr) firstInstalled = &face;
-    // Asked of the font the text would be drawn in, so that no font is made
-    // for the asking alone: each font of a Chinese face costs the system
-    // its own copy of the face's tables.
-    const HGDIOBJ previous = ::SelectObject(screen.Dc, FontOf(face, pixels));
-    const bool has = HasCharacters(screen.Dc, text);
-    ::SelectObject(screen.Dc, previous);
-    if (has) return face;
+    if (HasCharacters(face, pixels, text)) return face;
   }
   return firstInstalled != nullptr ? *firstInstalled : std::wstring(family);
 }
@@ -141,10 +182,9 @@ HFONT FontOf(const std::wstring& face, int pixels) {
   return made;
 }
 
-bool CentredFitsBetter(HDC dc, std::wstring_view text, int height) {
+std::optional<TCaptionInk> CaptionInk(HDC dc, std::wstring_view text) {
   TEXTMETRICW metrics{};
-  if (!::GetTextMetricsW(dc, &metrics)) return false;
-  // The extent of the characters' ink below the line's top.
+  if (!::GetTextMetricsW(dc, &metrics)) return std::nullopt;
   static constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
   int inkTop = metrics.tmHeight;
   int inkBottom = 0;
@@ -152,18 +192,13 @@ bool CentredFitsBetter(HDC dc, std::wstring_view text, int height) {
     if (c <= L' ') continue;  // a blank's box is no ink
     GLYPHMETRICS glyph{};
     if (::GetGlyphOutlineW(dc, c, GGO_METRICS, &glyph, 0, nullptr, &kIdentity) == GDI_ERROR) {
-      return false;  // a bitmap face: its characters stay inside its cell
+      return std::nullopt;  // a bitmap face
     }
     if (glyph.gmBlackBoxY == 0) continue;
     const int top = metrics.tmAscent - glyph.gmptGlyphOrigin.y;
     inkTop = std::min(inkTop, top);
     inkBottom = std::max(inkBottom, top + static_cast<int>(glyph.gmBlackBoxY));
   }
-  if (inkBottom <= inkTop) return false;
-  // How far the characters reach out of the box with the line at its top,
-  // and centred on it as a static control centres a line.
-  const int outAtTop = std::max(0, inkBottom - height);
-  const int top = (height - metrics.tmHeight) / 2;
-  const int outCentred = std::max({0, -(top + inkTop), top + inkBottom - height});
-  return outCentred < outAtTop;
+  return TCaptionInk{static_cast<double>(inkTop), static_cast<double>(inkBottom),
+                     static_cast<double>(metrics.tmHeight)};
 }

@@ -1,84 +1,21 @@
 #include "Win32Form.h"
 
-#include <commctrl.h>
-
-#include <algorithm>
-#include <cstring>
-#include <iterator>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "Dpi.h"
 #include "Fonts.h"
+#include "FormControls.h"
+#include "MemoKeys.h"
 #include "Unit2Form.h"
 #include "WideText.h"
 
 namespace {
 
-constexpr UINT kFormDpi = 96;
-
 [[noreturn]] void ThrowSystemError(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + SystemErrorText(::GetLastError()));
-}
-
-// A place or size of the form, in pixels at the screen's dpi.
-int Scaled(int pixels, UINT dpi) {
-  return ::MulDiv(pixels, static_cast<int>(dpi), static_cast<int>(kFormDpi));
-}
-
-// A function of a system DLL that older Windows lack; null there.
-template <class TFunction>
-TFunction SystemFunction(const wchar_t* dll, const char* name) {
-  HMODULE module = ::GetModuleHandleW(dll);
-  if (module == nullptr) module = ::LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (module == nullptr) return nullptr;
-  const FARPROC found = ::GetProcAddress(module, name);
-  TFunction function = nullptr;
-  static_assert(sizeof function == sizeof found);
-  std::memcpy(&function, &found, sizeof function);
-  return function;
-}
-
-// The system's pixels per inch, which Windows before 8.1 have for every
-// screen.
-UINT SystemDpi() {
-  const HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<UINT>(dpi) : kFormDpi;
-}
-
-// The screen's pixels per inch where `window` is: the window's own on
-// Windows 10, its monitor's on 8.1, the system's before.
-UINT DpiOf(HWND window) {
-  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow =
-      SystemFunction<TGetDpiForWindow>(L"user32.dll", "GetDpiForWindow");
-  if (getDpiForWindow != nullptr) {
-    if (const UINT dpi = getDpiForWindow(window); dpi != 0) return dpi;
-  }
-  // MDT_EFFECTIVE_DPI, from shcore.dll on Windows 8.1.
-  using TGetDpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  static const auto getDpiForMonitor =
-      SystemFunction<TGetDpiForMonitor>(L"shcore.dll", "GetDpiForMonitor");
-  if (getDpiForMonitor != nullptr) {
-    UINT x = 0;
-    UINT y = 0;
-    if (SUCCEEDED(
-            getDpiForMonitor(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), 0, &x, &y)) &&
-        y != 0) {
-      return y;
-    }
-  }
-  return SystemDpi();
-}
-
-// A system size (SM_CXICON, ...) at `dpi`.
-int SystemSize(int metric, UINT dpi) {
-  using TGetSystemMetricsForDpi = int(WINAPI*)(int, UINT);
-  static const auto forDpi =
-      SystemFunction<TGetSystemMetricsForDpi>(L"user32.dll", "GetSystemMetricsForDpi");
-  if (forDpi != nullptr) return forDpi(metric, dpi);
-  return ::MulDiv(::GetSystemMetrics(metric), static_cast<int>(dpi), static_cast<int>(SystemDpi()));
 }
 
 std::wstring WindowText(HWND window) {
@@ -86,117 +23,6 @@ std::wstring WindowText(HWND window) {
   text.resize(static_cast<std::size_t>(
       ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
-}
-
-// The order the controls are made in, which is their z-order, the first on
-// top. The dialog keys move the focus in z-order, so the controls that take
-// it come in the form's tab order. A screen reader names an edit after the
-// label just before it in z-order, so each label naming such a control comes
-// just before it (none of those overlaps another control). The other labels
-// come last: on the form a label is drawn under every control that has a
-// window, and one that grows with its text (the remainder) must not draw
-// over the memo.
-std::vector<const TFormControl*> CreationOrder() {
-  std::vector<const TFormControl*> focusable;
-  std::vector<const TFormControl*> under;
-  const auto namesFocusable = [](const TFormControl& label) {
-    return label.Buddy != nullptr &&
-           std::any_of(std::begin(kForm2Controls), std::end(kForm2Controls),
-                       [&](const TFormControl& other) {
-                         return other.TabOrder >= 0 && std::wcscmp(other.Name, label.Buddy) == 0;
-                       });
-  };
-  for (const TFormControl& control : kForm2Controls) {
-    if (control.TabOrder >= 0) {
-      focusable.push_back(&control);
-    } else if (!namesFocusable(control)) {
-      under.push_back(&control);
-    }
-  }
-  std::stable_sort(
-      focusable.begin(), focusable.end(),
-      [](const TFormControl* a, const TFormControl* b) { return a->TabOrder < b->TabOrder; });
-  std::vector<const TFormControl*> order;
-  for (const TFormControl* control : focusable) {
-    for (const TFormControl& label : kForm2Controls) {
-      if (label.Buddy != nullptr && std::wcscmp(label.Buddy, control->Name) == 0) {
-        order.push_back(&label);
-      }
-    }
-    order.push_back(control);
-  }
-  order.insert(order.end(), under.begin(), under.end());
-  return order;
-}
-
-// The system's control class and styles for a control of the form.
-struct TWindowKind {
-  const wchar_t* ClassName;
-  DWORD Style;
-  DWORD ExStyle;
-};
-
-TWindowKind KindOf(const TFormControl& control) {
-  // Each draws only where no control above it lies.
-  const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-  switch (control.Class) {
-    case TControlClass::Label: {
-      // A label breaks lines only where its text does, and shows '&' as it is.
-      DWORD align = SS_LEFTNOWORDWRAP;
-      if (control.Alignment == TAlignment::Center) align = SS_CENTER;
-      if (control.Alignment == TAlignment::Right) align = SS_RIGHT;
-      return {L"STATIC", child | SS_NOPREFIX | align, 0};
-    }
-    case TControlClass::Edit:
-      return {L"EDIT", child | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-    case TControlClass::Button:
-      return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, 0};
-    case TControlClass::Memo: {
-      DWORD style = child | WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
-      // Without ES_AUTOHSCROLL the memo wraps its lines at its right edge. An
-      // edit made with WS_HSCROLL scrolls sideways instead of wrapping, so a
-      // wrapping memo gets its horizontal bar after it is made (ShowMemoBars).
-      if (!control.WordWrap) style |= ES_AUTOHSCROLL;
-      if (control.HorizontalScrollBar && !control.WordWrap) style |= WS_HSCROLL;
-      if (control.VerticalScrollBar) style |= WS_VSCROLL;
-      return {L"EDIT", style, WS_EX_CLIENTEDGE};
-    }
-  }
-  return {L"STATIC", child, 0};
-}
-
-// A wrapping memo's horizontal scroll bar, which the form shows all the
-// time: there, with nothing to scroll. The edit hides a bar it has no use
-// for whenever its text changes, so this follows every write.
-void ShowMemoBars(const TFormControl& control, HWND window) {
-  if (control.Class != TControlClass::Memo || !control.HorizontalScrollBar || !control.WordWrap) {
-    return;
-  }
-  ::ShowScrollBar(window, SB_HORZ, TRUE);
-  ::EnableScrollBar(window, SB_HORZ, ESB_DISABLE_BOTH);
-}
-
-// The memo takes the dialog keys as the form's memo does: Enter breaks a
-// line, Tab moves on to the next control. A multiline edit asks for every
-// key, Tab included, which would keep the focus in it for good.
-LRESULT CALLBACK MemoKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                          UINT_PTR subclass, DWORD_PTR) {
-  if (message == WM_GETDLGCODE) {
-    LRESULT code = ::DefSubclassProc(window, message, wParam, lParam);
-    code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
-    const auto* key = reinterpret_cast<const MSG*>(lParam);
-    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
-      code |= DLGC_WANTMESSAGE;
-    }
-    return code;
-  }
-  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(window, MemoKeys, subclass);
-  return ::DefSubclassProc(window, message, wParam, lParam);
-}
-
-// The form's font for a control: its own, or the window's.
-const TFormFont& FontOfControl(const TFormControl& control) {
-  return control.Font.Family != nullptr ? control.Font : kForm2Window.Font;
 }
 
 void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
@@ -208,7 +34,7 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC procedure) {
   // for Enter, and the focus comes back to where it was after a box.
   windowClass.cbWndExtra = DLGWINDOWEXTRA;
   windowClass.hInstance = instance;
-  // The window's own icons, at its dpi, come with it (LoadIcons).
+  // The window's own icons, at its dpi, come with it (TWindowIcons).
   windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = kForm2Window.ClassName;
@@ -235,15 +61,13 @@ TWin32Form::TWin32Form(HINSTANCE instance) : instance_(instance) {
       ::SetWindowPos(Handle, nullptr, 0, 0, Scaled(kForm2Window.Width, dpi_),
                      Scaled(kForm2Window.Height, dpi_), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    LoadIcons();
+    icons_.Give(Handle, instance_, dpi_);
     MakeControls(instance);
     Place();
   } catch (...) {
     // Messages to a window that was never made go to the system alone.
     ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
     ::DestroyWindow(Handle);
-    if (bigIcon_ != nullptr) ::DestroyIcon(bigIcon_);
-    if (smallIcon_ != nullptr) ::DestroyIcon(smallIcon_);
     throw;
   }
 }
@@ -253,8 +77,6 @@ TWin32Form::~TWin32Form() {
     made_ = false;
     ::DestroyWindow(Handle);
   }
-  if (bigIcon_ != nullptr) ::DestroyIcon(bigIcon_);
-  if (smallIcon_ != nullptr) ::DestroyIcon(smallIcon_);
 }
 
 void TWin32Form::MakeControls(HINSTANCE instance) {
@@ -266,28 +88,10 @@ void TWin32Form::MakeControls(HINSTANCE instance) {
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(control->Id)), instance, nullptr);
     if (window == nullptr) ThrowSystemError("A control of the window could not be made");
     ShowMemoBars(*control, window);
-    if (control->Class == TControlClass::Memo) ::SetWindowSubclass(window, MemoKeys, 0, 0);
+    if (control->Class == TControlClass::Memo) GiveMemoTheFormsKeys(window);
     Member(control->Name) = window;
     placed_.push_back({control, window});
   }
-}
-
-// The program's icon in the sizes the window's frame and the task bar ask
-// for at its dpi; the old ones go once the new ones are in.
-void TWin32Form::LoadIcons() {
-  const auto load = [&](int width, int height) {
-    return static_cast<HICON>(::LoadImageW(instance_, L"MAINICON", IMAGE_ICON,
-                                           SystemSize(width, dpi_), SystemSize(height, dpi_),
-                                           LR_DEFAULTCOLOR));
-  };
-  HICON big = load(SM_CXICON, SM_CYICON);
-  HICON small = load(SM_CXSMICON, SM_CYSMICON);
-  ::SendMessageW(Handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-  ::SendMessageW(Handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-  if (bigIcon_ != nullptr) ::DestroyIcon(bigIcon_);
-  if (smallIcon_ != nullptr) ::DestroyIcon(smallIcon_);
-  bigIcon_ = big;
-  smallIcon_ = small;
 }
 
 HWND& TWin32Form::Member(std::wstring_view name) {
@@ -355,8 +159,9 @@ void TWin32Form::ApplyFont(const TPlaced& control) {
     ::SetWindowPos(control.Window, nullptr, 0, 0, bounds.right - bounds.left,
                    bounds.bottom - bounds.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
+    const std::optional<TCaptionInk> ink = CaptionInk(dc, text);
     const LONG_PTR style = ::GetWindowLongPtrW(control.Window, GWL_STYLE);
-    const LONG_PTR wanted = CentredFitsBetter(dc, text, Scaled(control.Form->Height, dpi_))
+    const LONG_PTR wanted = ink && CentredFitsBetter(*ink, Scaled(control.Form->Height, dpi_))
                                 ? style | SS_CENTERIMAGE
                                 : style & ~static_cast<LONG_PTR>(SS_CENTERIMAGE);
     if (wanted != style) {
@@ -460,7 +265,7 @@ LRESULT TWin32Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
                        suggested->right - suggested->left, suggested->bottom - suggested->top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
         Place();
-        LoadIcons();
+        icons_.Give(Handle, instance_, dpi_);
       });
       return 0;
     case WM_CLOSE:

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "WindowIcons.h"
+
 struct TFormControl;
 
 // A window made from the form Unit2.ui (read into Unit2Form.h at build time)
@@ -50,7 +52,6 @@ class TWin32Form {
   // normal, maximised or minimised (WinMain's nCmdShow).
   void Show(int showCommand);
 
-  // The control the form names `name`.
   HWND ControlNamed(std::wstring_view name);
 
   // The screen's pixels per inch where the window is; the form is drawn at 96.
@@ -89,7 +90,6 @@ class TWin32Form {
   void MakeControls(HINSTANCE instance);
   void Place();
   void ApplyFont(const TPlaced& control);
-  void LoadIcons();
   HWND& Member(std::wstring_view name);
   const TPlaced* PlacedOf(HWND window) const;
 
@@ -98,9 +98,7 @@ class TWin32Form {
   // The text colour of a label that was given one (the fix state); the
   // others draw in the window's text colour.
   std::map<HWND, COLORREF> textColors_;
-  // The window's icons at its dpi, its own to free.
-  HICON bigIcon_ = nullptr;
-  HICON smallIcon_ = nullptr;
+  TWindowIcons icons_;
   bool made_ = false;
   std::vector<TPlaced> placed_;
 };
