@@ -654,9 +654,10 @@ TEST_F(SpeedSearch, AReceiverBackAfterALossIsReadAtTheSpeedFound) {
   device.GoAway("the device hung up");
   clock->Advance(std::chrono::milliseconds(250));
   ASSERT_TRUE(WaitUntil([&] { return !device.IsOpen(); })) << "let go of at once";
+  // Read again from the read that finds it back, this one or the next.
+  int sleeps = clock->Sleeps();
   EXPECT_EQ(Shown([&] { comm.ReceivedData(); }).rfind("Lost the receiver on port 4", 0), 0u);
   Settle(comm);
-  int sleeps = clock->Sleeps();
   EXPECT_EQ(comm.ReceivedData(), "");
   ASSERT_TRUE(clock->WaitForSleep(sleeps));
   device.Put(kGga);
