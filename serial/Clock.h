@@ -14,7 +14,7 @@ class TClock {
   virtual ~TClock() = default;
   [[nodiscard]] virtual TTime Now() const = 0;
   // Waits `span`, or less when `stop` is asked for: false then.
-  virtual bool Sleep(std::chrono::milliseconds span, std::stop_token stop) = 0;
+  virtual bool Sleep(std::chrono::milliseconds span, const std::stop_token& stop) = 0;
 };
 
 std::shared_ptr<TClock> SystemClock();

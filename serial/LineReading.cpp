@@ -25,7 +25,7 @@ TLineReading::TLineReading(TSerialDevice& device, TClock& clock, TReceiveBuffer&
   outcome_.Searching = plan.SearchFirst;
 }
 
-void TLineReading::Run(std::stop_token stop) {
+void TLineReading::Run(const std::stop_token& stop) {
   bool searching = plan_.SearchFirst;
   for (;;) {
     if (searching) {
@@ -43,7 +43,7 @@ void TLineReading::Run(std::stop_token stop) {
   }
 }
 
-bool TLineReading::Search(std::stop_token stop) {
+bool TLineReading::Search(const std::stop_token& stop) {
   for (std::size_t next = 0;; next = (next + 1) % kSearchedSpeeds.size()) {
     const std::optional<bool> right =
         Try(AtSpeed(Outcome().OnTheLine, kSearchedSpeeds[next]), stop);
@@ -52,7 +52,7 @@ bool TLineReading::Search(std::stop_token stop) {
   }
 }
 
-std::optional<bool> TLineReading::Try(const TLineSettings& settings, std::stop_token stop) {
+std::optional<bool> TLineReading::Try(const TLineSettings& settings, const std::stop_token& stop) {
   try {
     device_.Apply(settings, Outcome().OnTheLine);
   } catch (const EDeviceFailure&) {

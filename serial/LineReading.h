@@ -34,7 +34,7 @@ class TLineReading {
   TLineReading(TSerialDevice& device, TClock& clock, TReceiveBuffer& buffer,
                const TLineSettings& onLine, TPlan plan, std::function<void()> speedChanged);
 
-  void Run(std::stop_token stop);
+  void Run(const std::stop_token& stop);
 
   struct TOutcome {
     TLineSettings OnTheLine;
@@ -46,9 +46,9 @@ class TLineReading {
 
  private:
   // Tries the speeds until one is right; false when stopped or lost first.
-  bool Search(std::stop_token stop);
+  bool Search(const std::stop_token& stop);
   // Whether the line is right at `settings`; nothing when stopped or lost.
-  std::optional<bool> Try(const TLineSettings& settings, std::stop_token stop);
+  std::optional<bool> Try(const TLineSettings& settings, const std::stop_token& stop);
   // Takes what the line holds into the buffer; false when it went away.
   bool Take(std::string& bytes);
   void SetSearching(bool searching);

@@ -14,7 +14,7 @@ void TLineThread::Start(TJob job) {
     running_ = true;
   }
   try {
-    thread_ = std::jthread([this, job = std::move(job)](std::stop_token stop) {
+    thread_ = std::jthread([this, job = std::move(job)](const std::stop_token& stop) {
       job(stop);
       const std::lock_guard held(lock_);
       running_ = false;

@@ -14,7 +14,7 @@
 
 class TLineThread {
  public:
-  using TJob = std::function<void(std::stop_token)>;
+  using TJob = std::function<void(const std::stop_token&)>;
 
   // `cancel` makes a device call that blocks the job return (the device's
   // CancelOpen); it is called from the thread that stops the job.

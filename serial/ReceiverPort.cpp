@@ -4,8 +4,8 @@
 
 namespace {
 
-// Two seconds of a 115200-baud line, ten bits a character.
-constexpr std::int16_t kAnyReceiverBuffer = 2 * 115200 / 10;
+// Two seconds of the fastest line, ten bits a character.
+constexpr std::int16_t kAnyReceiverBuffer = 2 * kReceiverSpeeds.back() / 10;
 
 void SetUp(TSerialControl& comm, std::int16_t bufferSize, std::int32_t baud) {
   comm.SetCommPort(4);

@@ -12,7 +12,7 @@ constexpr std::chrono::milliseconds kRetryAfter{250};
 TReopening::TReopening(TSerialDevice& device, TClock& clock, const TLineSettings& settings)
     : device_(device), clock_(clock), settings_(settings) {}
 
-void TReopening::Run(std::stop_token stop) {
+void TReopening::Run(const std::stop_token& stop) {
   do {
     TLineSettings settings;
     {

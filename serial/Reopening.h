@@ -18,7 +18,7 @@ class TReopening {
   TReopening(TSerialDevice& device, TClock& clock, const TLineSettings& settings);
 
   // The attempts, on the control's thread.
-  void Run(std::stop_token stop);
+  void Run(const std::stop_token& stop);
 
   // Settings given meanwhile: the next attempt opens at them.
   void SetSettings(const TLineSettings& settings);

@@ -84,7 +84,8 @@ void TSerialControl::StartReopening() {
   noThread_ = nullptr;
   reopening_ = std::make_unique<TReopening>(*device_, *clock_, settings_);
   try {
-    thread_.Start([reopening = reopening_.get()](std::stop_token stop) { reopening->Run(stop); });
+    thread_.Start(
+        [reopening = reopening_.get()](const std::stop_token& stop) { reopening->Run(stop); });
   } catch (const std::system_error&) {
     noThread_ = std::current_exception();
   }
@@ -131,7 +132,7 @@ void TSerialControl::StartReadingOnItsOwn() {
   reading_ = std::make_unique<TLineReading>(*device_, *clock_, buffer_, settings_, plan,
                                             [this] { SpeedChanged(); });
   try {
-    thread_.Start([reading = reading_.get()](std::stop_token stop) { reading->Run(stop); });
+    thread_.Start([reading = reading_.get()](const std::stop_token& stop) { reading->Run(stop); });
   } catch (const std::system_error&) {
     // No thread to read on: the reads take the line, at its speed.
     reading_.reset();

@@ -13,10 +13,13 @@
 #include "Clock.h"
 #include "LineCounter.h"
 #include "LineSettings.h"
+#include "ReceiverSpeeds.h"
 
-// The speeds receivers use most come first.
-inline constexpr std::array<std::int32_t, 9> kSearchedSpeeds{4800,  9600, 38400, 115200, 57600,
-                                                             19200, 2400, 1200,  600};
+// The speeds receivers use most come first; then the fast ones, which send
+// each second's sentences in a burst, so that each is looked at once a burst
+// comes, and last the slow ones, whose noise never stops.
+inline constexpr std::array<std::int32_t, kReceiverSpeeds.size()> kSearchedSpeeds{
+    4800, 9600, 38400, 115200, 57600, 19200, 2400, 1200, 600};
 
 // What the text read at one speed says of it, since that speed was set.
 class TSpeedEvidence {

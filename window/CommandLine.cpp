@@ -1,19 +1,17 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 
-namespace {
+#include "ReceiverSpeeds.h"
 
-constexpr std::array<std::int32_t, 9> kSpeeds{600,   1200,  2400,  4800,  9600,
-                                              19200, 38400, 57600, 115200};
+namespace {
 
 std::string SpeedList() {
   std::string list;
-  for (const std::int32_t speed : kSpeeds) {
+  for (const std::int32_t speed : kReceiverSpeeds) {
     list += (list.empty() ? "" : ", ") + std::to_string(speed);
   }
   return list;
@@ -24,7 +22,7 @@ std::int32_t SpeedOf(std::string_view text) {
   std::int32_t speed = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
   if (error != std::errc() || end != text.data() + text.size()) return 0;
-  return std::find(kSpeeds.begin(), kSpeeds.end(), speed) != kSpeeds.end() ? speed : 0;
+  return IsReceiverSpeed(speed) ? speed : 0;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ TClock::TTime TManualClock::Now() const {
   return now_;
 }
 
-bool TManualClock::Sleep(std::chrono::milliseconds span, std::stop_token stop) {
+bool TManualClock::Sleep(std::chrono::milliseconds span, const std::stop_token& stop) {
   std::unique_lock held(lock_);
   const TTime wake = now_ + span;
   ++sleeps_;

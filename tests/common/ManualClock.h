@@ -15,7 +15,7 @@
 class TManualClock final : public TClock {
  public:
   [[nodiscard]] TTime Now() const override;
-  bool Sleep(std::chrono::milliseconds span, std::stop_token stop) override;
+  bool Sleep(std::chrono::milliseconds span, const std::stop_token& stop) override;
 
   // Moves time on by `span`, waking the sleeps it passes.
   void Advance(std::chrono::milliseconds span);

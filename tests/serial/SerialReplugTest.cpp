@@ -45,8 +45,7 @@ class TAdapters {
   void Plug(const QString& name, const TAdapter& adapter, const TPty& line) {
     struct stat st {};
     ASSERT_EQ(::stat(line.Path().c_str(), &st), 0);
-    const QString number =
-        QStringLiteral("%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
+    const QString number = QStringLiteral("%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev));
     const QString socket = QString::fromLatin1(adapter.Socket);
     const QString usb = QStringLiteral("sys/devices/pci0000:00/usb1/") + socket;
     const QString tty = usb + "/" + socket + ":1.0/" + name + "/tty/" + name;
@@ -149,14 +148,20 @@ TEST_P(Replug, TheReceiverIsReadAgainUnderItsNewName) {
 INSTANTIATE_TEST_SUITE_P(
     Adapters, Replug,
     testing::Values(
-        TReplugCase{"WithItsSerialNumber", kWithSerial, {"067b", "2303", "A1B2", "1-1"}, false,
+        TReplugCase{
+            "WithItsSerialNumber", kWithSerial, {"067b", "2303", "A1B2", "1-1"}, false, true},
+        TReplugCase{"WithoutASerialNumberInAnotherSocket",
+                    kWithoutSerial,
+                    {"1a86", "7523", "", "1-2.3"},
+                    false,
                     true},
-        TReplugCase{"WithoutASerialNumberInAnotherSocket", kWithoutSerial,
-                    {"1a86", "7523", "", "1-2.3"}, false, true},
-        TReplugCase{"ByALinkNowAtAnotherAdapter", kWithSerial, {"0403", "6001", "FT1", "1-3"},
-                    true, true},
-        TReplugCase{"AnotherAdapterIsNotTheReceiver", kWithSerial, {"067b", "2303", "C3D4", "1-1"},
-                    false, false}),
+        TReplugCase{
+            "ByALinkNowAtAnotherAdapter", kWithSerial, {"0403", "6001", "FT1", "1-3"}, true, true},
+        TReplugCase{"AnotherAdapterIsNotTheReceiver",
+                    kWithSerial,
+                    {"067b", "2303", "C3D4", "1-1"},
+                    false,
+                    false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -619,8 +619,8 @@ INSTANTIATE_TEST_SUITE_P(
             {QStringLiteral("--line-rate"), QStringLiteral("--speed"), QStringLiteral("9600")},
             "--line-rate"},
         TBadOptions{"AsciiNoiseAlone", {QStringLiteral("--ascii-noise")}, "--ascii-noise"},
-        TBadOptions{"AfterNoNumber", {QStringLiteral("--after"), QStringLiteral("soon")},
-                    "--after"}),
+        TBadOptions{
+            "AfterNoNumber", {QStringLiteral("--after"), QStringLiteral("soon")}, "--after"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The reader's UART at another speed than the line's -----------------------

@@ -20,6 +20,7 @@
 #endif
 
 #include "ReceivedTextDecoder.h"
+#include "ReceiverSpeeds.h"
 #include "SentenceReader.h"
 #include "UpdateJson.h"
 
@@ -28,9 +29,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: satwatcher-decode [-0] < received-text\n"
     "       satwatcher-decode --any-receiver --speed N [file]\n";
-
-// The line speeds the window reads at, in baud.
-constexpr long kSpeeds[] = {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 struct TOptions {
   bool Separated = false;
@@ -48,8 +46,9 @@ bool Refuse(const std::string& what) {
 std::string Quoted(std::string_view arg) { return "'" + std::string(arg) + "'"; }
 
 long SpeedOf(std::string_view text) {
-  for (const long speed : kSpeeds)
+  for (const long speed : kReceiverSpeeds) {
     if (text == std::to_string(speed)) return speed;
+  }
   return 0;
 }
 

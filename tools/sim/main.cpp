@@ -15,6 +15,7 @@
 
 #include "Line.h"
 #include "Pacing.h"
+#include "ReceiverSpeeds.h"
 #include "Replay.h"
 #include "Sentences.h"
 #include "Source.h"
@@ -44,8 +45,6 @@ constexpr std::string_view kUsage =
     "  --after SECONDS send nothing for this long after printing the device, so that\n"
     "                  a reader started then reads it from the start\n";
 
-// The speeds a receiver of today may be set to.
-constexpr long kSpeeds[] = {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 struct TOptions {
   long Speed = 0;  // a receiver of today at this speed; 0 for one of old
@@ -59,8 +58,7 @@ struct TOptions {
 
 bool ParseSpeed(std::string_view text, long& speed) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
-  return error == std::errc() && end == text.data() + text.size() &&
-         std::find(std::begin(kSpeeds), std::end(kSpeeds), speed) != std::end(kSpeeds);
+  return error == std::errc() && end == text.data() + text.size() && IsReceiverSpeed(speed);
 }
 
 bool ParseArgs(int argc, char** argv, TOptions& options) {
