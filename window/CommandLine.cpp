@@ -30,8 +30,12 @@ std::int32_t SpeedOf(std::string_view text) {
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                               const std::vector<std::string_view>& platformFlags) {
   TCommandLine line;
+  // The first thing wrong is the one told.
+  const auto refuse = [&](const std::string& why) {
+    if (line.Error.empty()) line.Error = why;
+  };
   bool autoSpeed = false;
-  for (std::size_t i = 0; i < arguments.size() && line.Error.empty(); ++i) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view option = arguments[i];
     // "--speed=9600" as well as "--speed 9600".
     std::optional<std::string_view> value;
@@ -47,15 +51,16 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     };
     const bool flag = option == "--any-receiver" || option == "--help" || option == "-h";
     if (flag && value) {
-      line.Error = "option " + std::string(option) + " takes no value";
+      refuse("option " + std::string(option) + " takes no value");
     } else if (option == "--any-receiver") {
       line.Options.AnyReceiver = true;
     } else if (option == "--help" || option == "-h") {
       line.Help = true;
     } else if (option == "--speed") {
       const std::optional<std::string_view> speed = takeValue();
+      const std::string speeds = "one of " + SpeedList() + ", or auto with --any-receiver";
       if (!speed) {
-        line.Error = "option --speed needs a value: auto, or one of " + SpeedList();
+        refuse("option --speed needs a speed: " + speeds);
       } else if (*speed == "auto") {
         autoSpeed = true;
         line.Options.Speed = 0;
@@ -63,28 +68,24 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
         autoSpeed = false;
         line.Options.Speed = baud;
       } else {
-        line.Error =
-            "--speed " + std::string(*speed) + ": the speed is auto, or one of " + SpeedList();
+        refuse("--speed " + std::string(*speed) + " is no speed: give " + speeds);
       }
     } else if (option == "--port") {
       const std::optional<std::string_view> port = takeValue();
       if (!port || port->empty()) {
-        line.Error = "option --port needs the receiver's device";
+        refuse("option --port needs the receiver's device");
       } else {
         line.Options.Port = *port;
       }
-    } else if (!value && std::find(platformFlags.begin(), platformFlags.end(), option) !=
-                             platformFlags.end()) {
-      continue;
-    } else if (option.starts_with("-")) {
-      line.Error = "unknown option " + std::string(arguments[i]);
-    } else {
-      line.Error = "unexpected argument " + std::string(option);
+    } else if (value || std::find(platformFlags.begin(), platformFlags.end(), option) ==
+                            platformFlags.end()) {
+      refuse((option.starts_with("-") ? "unknown option " : "unexpected argument ") +
+             std::string(arguments[i]));
     }
   }
-  if (line.Error.empty() && autoSpeed && !line.Options.AnyReceiver) {
-    line.Error = "--speed auto goes with --any-receiver";
-  }
+  if (autoSpeed && !line.Options.AnyReceiver) refuse("--speed auto goes with --any-receiver");
+  // Asked for help, the user gets it whatever else the line holds.
+  if (line.Help) line.Error.clear();
   return line;
 }
 
