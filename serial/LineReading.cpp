@@ -5,9 +5,11 @@
 
 namespace {
 
-// Noise at a wrong speed shows within milliseconds; a sentence at the right
-// one within a few tenths of a second at 4800 baud.
+// Noise at a wrong speed shows within milliseconds, so the next speed is
+// tried while the receiver's burst of a second's sentences still goes on; a
+// silent line is looked at less often, as it says nothing.
 constexpr std::chrono::milliseconds kLookEvery{20};
+constexpr std::chrono::milliseconds kLookAtSilence{100};
 // A quarter of a second of a 115200-baud line fits in 4 KiB.
 constexpr std::chrono::milliseconds kReadEvery{250};
 
@@ -78,7 +80,7 @@ std::optional<bool> TLineReading::Try(const TLineSettings& settings, const std::
       case TSpeedEvidence::TVerdict::Undecided:
         break;
     }
-    if (!clock_.Sleep(kLookEvery, stop)) return std::nullopt;
+    if (!clock_.Sleep(bytes.empty() ? kLookAtSilence : kLookEvery, stop)) return std::nullopt;
   }
 }
 

@@ -310,7 +310,7 @@ TEST(Form2AnyReceiver, FindsTheLineSpeedAndSaysItInTheTitle) {
   for (int look = 0; look < 100 && !form.MSComm1.LineSpeed(); ++look) {
     line.Put(std::string(kGnRmc) + kGnGga);
     const int sleeps = clock->Sleeps();
-    clock->Advance(std::chrono::milliseconds(20));
+    clock->Advance(std::chrono::milliseconds(100));
     clock->WaitForSleep(sleeps, [&] { return form.MSComm1.LineSpeed().has_value(); });
   }
   form.RunWindowWork();

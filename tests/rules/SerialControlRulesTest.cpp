@@ -572,11 +572,12 @@ class SpeedSearch : public SerialRules {
     ASSERT_TRUE(clock->WaitForSleep(0));
   }
 
-  // The receiver sends `bytes`, and the search looks at the line once more.
+  // The receiver sends `bytes`, and the search looks at the line once more
+  // (a silent line is looked at every tenth of a second).
   void Look(const std::string& bytes = {}) {
     device.Put(bytes);
     const int sleeps = clock->Sleeps();
-    clock->Advance(std::chrono::milliseconds(20));
+    clock->Advance(std::chrono::milliseconds(100));
     ASSERT_TRUE(clock->WaitForSleep(sleeps, [&] { return comm.LineSpeed().has_value(); }));
   }
 
