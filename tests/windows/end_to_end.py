@@ -7,8 +7,8 @@ writing exact bytes. window_driver.exe, a Win32 program under the same Wine,
 presses the buttons and reads the controls and message boxes as the system
 would; screenshots of the virtual X server show what was drawn.
 
-    end_to_end.py --program EXE --decode EXE --driver EXE --bare-window EXE
-                  --zip ZIP --sim SIM --work DIR --form UI
+    end_to_end.py --program EXE --launcher EXE --decode EXE --driver EXE
+                  --bare-window EXE --zip ZIP --sim SIM --work DIR --form UI
                   GROUP [GROUP...] [--all-logs] --run RUN...
 
 RUN... is tools/wine/run with its --prefix (the build's
@@ -402,7 +402,7 @@ class ProgramFile(unittest.TestCase):
                               capture_output=True, text=True).stdout
 
     def test_imports_only_dlls_windows_ships(self):
-        for program in (ARGS.program, ARGS.decode):
+        for program in (ARGS.program, ARGS.launcher, ARGS.decode):
             with self.subTest(program=os.path.basename(program)):
                 dlls = {name.lower() for name in
                         re.findall(r"DLL Name: (\S+)", self.objdump(program))}
@@ -412,8 +412,9 @@ class ProgramFile(unittest.TestCase):
     def test_window_program_has_no_console(self):
         # Subsystem 2: Windows GUI; 3 would open a console beside the window.
         subsystems = {os.path.basename(p): re.search(r"Subsystem\s+0*(\d+)", self.objdump(p))[1]
-                      for p in (ARGS.program, ARGS.decode)}
-        self.assertEqual(subsystems, {"satwatcher.exe": "2", "satwatcher-decode.exe": "3"})
+                      for p in (ARGS.program, ARGS.launcher, ARGS.decode)}
+        self.assertEqual(subsystems, {"satwatcher.exe": "2", "satwatcher-any-receiver.exe": "2",
+                                      "satwatcher-decode.exe": "3"})
 
 
 class Decode(unittest.TestCase):
@@ -1143,7 +1144,8 @@ class Package(WineCase):
         folder, names, unpacked = self.unpack()
         self.assertRegex(folder, r"^satwatcher-\d+\.\d+\.\d+-windows-x64$")
         self.assertEqual(names, [folder + "/"] + [f"{folder}/{name}" for name in (
-            "LICENSE.txt", "README.txt", "satwatcher-decode.exe", "satwatcher.exe")])
+            "LICENSE.txt", "README.txt", "satwatcher-any-receiver.exe", "satwatcher-decode.exe",
+            "satwatcher.exe")])
         for text in ("LICENSE.txt", "README.txt"):
             with self.subTest(text=text), open(os.path.join(unpacked, text), "rb") as file:
                 content = file.read()
@@ -1151,7 +1153,8 @@ class Package(WineCase):
                 self.assertNotIn(b"\n", content.replace(b"\r\n", b""))
         with open(os.path.join(unpacked, "README.txt"), encoding="utf-8-sig") as file:
             readme = file.read()
-        for words in ("satwatcher.exe", "COM4", "SATWATCHER_COM4=COM7", "接收", "停止接收", "離開"):
+        for words in ("satwatcher.exe", "COM4", "SATWATCHER_COM4=COM7", "接收", "停止接收", "離開",
+                      "satwatcher-any-receiver.exe", "--any-receiver", "--speed", "--port"):
             self.assertIn(words, readme)
         with open(os.path.join(unpacked, "LICENSE.txt"), "rb") as file:
             licence = file.read().replace(b"\r\n", b"\n")
@@ -1180,6 +1183,62 @@ class Package(WineCase):
             self.assertEqual(self.receive(GGA_FIX + RMC)["Label11"], "已定位")
             self.driver("close")
             wait_until("the program to end", 15, lambda: self.try_driver("texts") is None)
+        finally:
+            self.session.unmap_port("COM7")
+
+    # The launcher's arguments, the port the program should read, and the
+    # end of its title before the line brings anything.
+    LAUNCHES = {"alone": ((), "COM4", SEARCHING),
+                "with a port and a speed": (("--port", "COM7", "--speed", "9600"), "COM7", " 9600")}
+
+    def test_launcher_starts_the_reading_for_any_receiver(self):
+        _, _, unpacked = self.unpack()
+        launcher = "Z:" + os.path.join(unpacked, "satwatcher-any-receiver.exe").replace("/", "\\")
+        for name, (args, port, end_of_title) in self.LAUNCHES.items():
+            with self.subTest(launch=name):
+                self.session.unmap_port("COM4")
+                self.session.map_port(port, self.receiver.path)
+                try:
+                    self.driver("program", "satwatcher.exe")
+                    # As Explorer starts it: from elsewhere, by its full path.
+                    started = self.session.start("cmd", "/c", launcher, *args, cwd=ARGS.work)
+                    self.assertEqual(started.wait(30), 0)
+                    self.driver("window", 30000)
+                    self.assertEqual(title(self.driver), ANY_RECEIVER_TITLE + end_of_title)
+                    self.assertEqual(self.driver("boxes")["count"], 0, "the port did not open")
+                    self.driver("close")
+                    wait_until("the program to end", 15, lambda: self.try_driver("texts") is None)
+                finally:
+                    self.session.unmap_port(port)
+
+    def test_launcher_without_the_program_says_so(self):
+        _, _, unpacked = self.unpack()
+        os.remove(os.path.join(unpacked, "satwatcher.exe"))
+        self.driver("program", "satwatcher-any-receiver.exe")
+        started = self.session.start(os.path.join(unpacked, "satwatcher-any-receiver.exe"))
+        try:
+            box = self.driver("box", 30000)
+            self.assertRegex(box["text"], r"^Cannot start .*\\satwatcher\.exe: .+\.$")
+            self.driver("dismiss", 5000)
+            self.assertEqual(started.wait(30), 1)
+        finally:
+            if started.poll() is None:
+                started.kill()
+                started.wait()
+
+    def test_the_readmes_shortcut_names_the_port_and_speed(self):
+        # The options README.txt gives for a shortcut's target, as a user
+        # copies them: the program then reads COM7 at 9600 baud.
+        _, _, unpacked = self.unpack()
+        with open(os.path.join(unpacked, "README.txt"), encoding="utf-8-sig") as file:
+            found = re.search(r'Target: "[^"]*\\satwatcher\.exe" (.*)\n', file.read())
+        self.assertIsNotNone(found, "README.txt gives no shortcut")
+        self.session.unmap_port("COM4")
+        self.session.map_port("COM7", self.receiver.path)
+        try:
+            self.start(program=os.path.join(unpacked, "satwatcher.exe"), args=found[1].split())
+            self.assertEqual(title(self.driver), ANY_RECEIVER_TITLE + " 9600")
+            self.assertEqual(termios.tcgetattr(self.receiver.slave)[5], termios.B9600)
         finally:
             self.session.unmap_port("COM7")
 
@@ -1279,7 +1338,8 @@ class LastResort(WineCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for option in ("program", "decode", "driver", "bare-window", "zip", "sim", "work", "form"):
+    for option in ("program", "launcher", "decode", "driver", "bare-window", "zip", "sim", "work",
+                   "form"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--all-logs", action="store_true",
                         help="play every recorded log whole at every speed")
