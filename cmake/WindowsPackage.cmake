@@ -1,4 +1,5 @@
-# The Windows program's zip (tools/package-windows): satwatcher.exe and
+# The Windows program's zip (tools/package-windows): satwatcher.exe, its
+# launcher for receivers of any kind (satwatcher-any-receiver.exe) and
 # satwatcher-decode.exe with the licence and a README for Windows users, in a
 # folder satwatcher-<version>-windows-x64, made at every build (a second or
 # two). The texts get Windows line ends, so Notepad of any age shows their
@@ -30,13 +31,16 @@ set(folder ${CMAKE_BINARY_DIR}/package/${SATWATCHER_ZIP_NAME})
 add_custom_command(OUTPUT ${SATWATCHER_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder} ${SATWATCHER_ZIP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:satwatcher> $<TARGET_FILE:satwatcher-decode>
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:satwatcher>
+          $<TARGET_FILE:satwatcher-any-receiver> $<TARGET_FILE:satwatcher-decode>
           ${documents}/LICENSE.txt ${documents}/README.txt ${folder}
   COMMAND ${CMAKE_STRIP} ${folder}/$<TARGET_FILE_NAME:satwatcher>
+          ${folder}/$<TARGET_FILE_NAME:satwatcher-any-receiver>
           ${folder}/$<TARGET_FILE_NAME:satwatcher-decode>
   COMMAND ${CMAKE_COMMAND} -E tar cf ${SATWATCHER_ZIP} --format=zip ${SATWATCHER_ZIP_NAME}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/package
-  DEPENDS satwatcher satwatcher-decode ${documents}/LICENSE.txt ${documents}/README.txt
+  DEPENDS satwatcher satwatcher-any-receiver satwatcher-decode
+          ${documents}/LICENSE.txt ${documents}/README.txt
   COMMENT "Zipping ${SATWATCHER_ZIP_NAME}.zip"
   VERBATIM)
 add_custom_target(package-zip ALL DEPENDS ${SATWATCHER_ZIP})

@@ -126,9 +126,15 @@ class TDriver {
   std::string Run(const std::string& command, std::istringstream& args);
 
  private:
+  // The program's window, by its class alone: the title names the reading.
+  static HWND ShownWindow() {
+    HWND window = ::FindWindowW(kForm2Window.ClassName, nullptr);
+    return window != nullptr && ::IsWindowVisible(window) ? window : nullptr;
+  }
+
   HWND Window() {
-    HWND window = ::FindWindowW(kForm2Window.ClassName, kForm2Window.Caption);
-    if (window == nullptr || !::IsWindowVisible(window)) throw TFailure{"no window"};
+    HWND window = ShownWindow();
+    if (window == nullptr) throw TFailure{"no window"};
     return window;
   }
 
@@ -573,10 +579,7 @@ std::string TDriver::Run(const std::string& command, std::istringstream& args) {
   int timeoutMs = 0;
   if (command == "window") {
     args >> timeoutMs;
-    const HWND window = WaitFor(timeoutMs, [] {
-      HWND found = ::FindWindowW(kForm2Window.ClassName, kForm2Window.Caption);
-      return found != nullptr && ::IsWindowVisible(found) ? found : nullptr;
-    });
+    const HWND window = WaitFor(timeoutMs, [] { return ShownWindow(); });
     if (window == nullptr) throw TFailure{"no window"};
     return "{}";
   }

@@ -7,8 +7,9 @@ writing exact bytes. window_driver.exe, a Win32 program under the same Wine,
 presses the buttons and reads the controls and message boxes as the system
 would; screenshots of the virtual X server show what was drawn.
 
-    end_to_end.py --program EXE --decode EXE --driver EXE --bare-window EXE
-                  --zip ZIP --sim SIM --work DIR --form UI GROUP [GROUP...] --run RUN...
+    end_to_end.py --program EXE --launcher EXE --decode EXE --driver EXE
+                  --bare-window EXE --zip ZIP --sim SIM --work DIR --form UI
+                  GROUP [GROUP...] [--all-logs] --run RUN...
 
 RUN... is tools/wine/run with its --prefix (the build's
 CMAKE_CROSSCOMPILING_EMULATOR), last. A GROUP is one of the TestCase
@@ -26,6 +27,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import termios
 import time
 import tty
 import unittest
@@ -45,6 +47,24 @@ CAPTIONS = ["Label1", "Label2", "Label4", "Label6", "Label8", "Label10"]
 # changes them.
 US_REGIONAL = {"sShortDate": "M/d/yyyy", "sDate": "/", "sTimeFormat": "h:mm:ss tt", "sTime": ":"}
 INTERNATIONAL = r"HKCU\Control Panel\International"
+
+# The title of the reading for receivers of any kind; the line's speed, or
+# the search for it, follows.
+ANY_RECEIVER_TITLE = "Satwatcher — 任何接收器"
+SEARCHING = " 偵測速度中…"
+
+# The fields satwatcher-decode prints, and the control that shows each.
+DECODED = {"FixText": "Label11", "Satellites": "Label9", "Latitude": "Edit2",
+           "Hemisphere": "Label7", "Longitude": "Edit1", "LocalTime": "Label5"}
+
+# Under Wine 8 (not on Windows) an edit control crashes in Wine's text
+# shaping on text that starts with a character the font takes for a mark,
+# such as the byte 0x98: the simulator's noise stays below 0x80 here.
+ASCII_NOISE = "--ascii-noise"
+
+# The recorded receiver logs, and the speeds they are played at.
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus")
+LOG_SPEEDS = (4800, 9600, 38400)
 
 GGA_FIX = b"$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n"
 RMC = b"$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*5B\r\n"
@@ -144,13 +164,13 @@ class Receiver:
 
 
 class Simulator:
-    """satwatcher-sim on a new pseudo-terminal."""
+    """satwatcher-sim on a new pseudo-terminal, with its options."""
 
-    def __init__(self):
+    def __init__(self, *options):
         if not os.access(ARGS.sim, os.X_OK):
             fail(f"no simulator at {ARGS.sim}: build the Linux one first "
                  "(cmake --build --preset dev), or name it with -DSATWATCHER_SIM=PATH")
-        self.process = subprocess.Popen([ARGS.sim], stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([ARGS.sim, *map(str, options)], stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
         self.path = self.process.stdout.readline().decode().strip()
         if not self.path.startswith("/dev/"):
@@ -191,11 +211,11 @@ class Driver:
 class Program:
     """satwatcher.exe running under Wine, as the user started it."""
 
-    def __init__(self, session, driver, program=None, env=None):
+    def __init__(self, session, driver, program=None, env=None, args=()):
         self.driver = driver
         program = program or ARGS.program
         driver("program", os.path.basename(program))
-        self.process = session.start(program, env=env)
+        self.process = session.start(program, *args, env=env)
         driver("window", 30000)
 
     def exit_code(self, timeout=30):
@@ -216,6 +236,40 @@ class Program:
 
 def expect(driver, batch, code_page=1252):
     return driver("expect", code_page, batch.hex())
+
+
+def title(driver):
+    return driver("form")["made"]["window"]["caption"]
+
+
+def any_receiver_readings(session, data, speed):
+    """The readings the window shows once its reading for any receiver has
+    read `data` off a line at `speed`, by control: the last line
+    satwatcher-decode prints for it, Remainder aside (it depends on where
+    each read ends)."""
+    decode = session.start(ARGS.decode, "--any-receiver", "--speed", str(speed),
+                           stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    printed = decode.communicate(data, timeout=60)[0]
+    if decode.returncode != 0:
+        fail(f"satwatcher-decode ended with exit code {decode.returncode}")
+    last = json.loads(printed.splitlines()[-1]) if printed else {}
+    return {control: last[field] for field, control in DECODED.items() if field in last}
+
+
+def played_log(path, tail=None):
+    """The bytes the simulator sends of a recorded log: its lines, each ended
+    by CR LF; with `tail`, only the last lines that fit in that many bytes.
+    Without the bytes at or above 0x80 one log holds, for the memo under
+    Wine (ASCII_NOISE)."""
+    with open(path, "rb") as log:
+        lines = log.read().split(b"\n")
+    if not lines[-1]:
+        lines.pop()
+    lines = [bytes(b for b in line.removesuffix(b"\r") if b < 0x80) + b"\r\n" for line in lines]
+    if tail is not None:
+        while sum(map(len, lines)) > tail:
+            lines.pop(0)
+    return b"".join(lines)
 
 
 class Screenshot:
@@ -348,7 +402,7 @@ class ProgramFile(unittest.TestCase):
                               capture_output=True, text=True).stdout
 
     def test_imports_only_dlls_windows_ships(self):
-        for program in (ARGS.program, ARGS.decode):
+        for program in (ARGS.program, ARGS.launcher, ARGS.decode):
             with self.subTest(program=os.path.basename(program)):
                 dlls = {name.lower() for name in
                         re.findall(r"DLL Name: (\S+)", self.objdump(program))}
@@ -358,8 +412,9 @@ class ProgramFile(unittest.TestCase):
     def test_window_program_has_no_console(self):
         # Subsystem 2: Windows GUI; 3 would open a console beside the window.
         subsystems = {os.path.basename(p): re.search(r"Subsystem\s+0*(\d+)", self.objdump(p))[1]
-                      for p in (ARGS.program, ARGS.decode)}
-        self.assertEqual(subsystems, {"satwatcher.exe": "2", "satwatcher-decode.exe": "3"})
+                      for p in (ARGS.program, ARGS.launcher, ARGS.decode)}
+        self.assertEqual(subsystems, {"satwatcher.exe": "2", "satwatcher-any-receiver.exe": "2",
+                                      "satwatcher-decode.exe": "3"})
 
 
 class Decode(unittest.TestCase):
@@ -865,6 +920,196 @@ class Port(WineCase):
             self.session.unmap_port("COM7")
 
 
+class AnyReceiver(WineCase):
+    """The reading for receivers of any kind (--any-receiver), the simulator
+    playing a receiver of today at one speed, noise at the others: the
+    speed found, or given, named in the title, and the readings as the
+    decoder reads the same text."""
+
+    # Seconds the simulator holds its first byte back: the window is up
+    # before the line brings anything.
+    HOLD = 3
+
+    # The simulator's speed, the program's options, the port they name, and
+    # the title before the first byte.
+    CASES = {
+        "found at 9600": (9600, ["--any-receiver"], "COM4", SEARCHING),
+        "found at 38400": (38400, ["--any-receiver"], "COM4", SEARCHING),
+        "given 4800": (4800, ["--any-receiver", "--speed", "4800"], "COM4", " 4800"),
+        "found on COM12": (4800, ["--any-receiver", "--port", "COM12"], "COM12", SEARCHING),
+    }
+
+    def test_reads_at_the_line_speed(self):
+        for name, (speed, options, port, first_title) in self.CASES.items():
+            with self.subTest(case=name):
+                # COM4 stays this suite's own receiver where another port is
+                # named: the program must leave it as it is.
+                self.session.map_port("COM4", self.receiver.path)
+                com4 = termios.tcgetattr(self.receiver.slave)
+                simulator = Simulator("--speed", speed, ASCII_NOISE, "--after", self.HOLD)
+                self.session.map_port(port, simulator.path)
+                program = self.start(args=options)
+                try:
+                    self.assertEqual(title(self.driver), ANY_RECEIVER_TITLE + first_title)
+                    self.driver("click", "Button1")
+                    wait_until("the speed in the title", 30,
+                               lambda: title(self.driver) == f"{ANY_RECEIVER_TITLE} {speed}")
+                    shown, wanted = self.stop_after_whole_sentences()
+                    self.assertEqual({control: shown[control] for control in wanted}, wanted)
+                    self.assertEqual(termios.tcgetattr(self.receiver.slave), com4)
+                finally:
+                    program.end()
+                    simulator.stop()
+                    self.session.unmap_port(port)
+
+    def stop_after_whole_sentences(self):
+        """Polling stopped after a tick whose read holds whole GGA and RMC
+        sentences: the window's texts, and the readings the decoder makes of
+        that read alone (the memo's text), which the window must show."""
+        for _ in range(10):
+            self.driver("click", "Button2")
+            time.sleep(0.2)  # handled before the next tick
+            shown = self.driver("texts")
+            # One read at 115200 baud holds the whole memo.
+            wanted = any_receiver_readings(self.session, shown["Memo1"].encode("cp1252"), 115200)
+            if len(wanted) == len(DECODED):
+                return shown, wanted
+            self.driver("click", "Button1")
+            wait_until("a tick", 5, lambda: self.driver("texts")["Memo1"] != shown["Memo1"])
+        return fail("no read held a whole GGA and a whole RMC sentence")
+
+
+class Options(WineCase):
+    """The command line, read before anything is opened: --help shows the
+    usage in a box and a wrong option a box naming it; the window never
+    shows, and COM4 is left as it was."""
+
+    # A wrong command line, and what the box names of it.
+    WRONG = {("--speed", "1234"): "--speed 1234", ("--bogus",): "--bogus",
+             ("--any-receiver", "--port"): "--port"}
+
+    def run_to_box(self, *options):
+        """The program started with `options`, to its box: the box, whether a
+        window showed beside it, and the exit code once it is dismissed."""
+        self.driver("program", "satwatcher.exe")
+        process = self.session.start(ARGS.program, *options)
+        try:
+            box = self.driver("box", 30000)
+            window = self.try_driver("texts")
+            self.driver("dismiss", 5000)
+            return box, window, process.wait(30)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+    def test_help_shows_the_usage(self):
+        com4 = termios.tcgetattr(self.receiver.slave)
+        box, window, exit_code = self.run_to_box("--help")
+        self.assertEqual(box["title"], "satwatcher")
+        self.assertTrue(box["text"].startswith(
+            "Usage: satwatcher [--any-receiver] [--speed auto|N] [--port NAME]\n"), box["text"])
+        for option in ("--any-receiver", "--speed", "--port", "--help"):
+            self.assertIn("\n  " + option, box["text"])
+        self.assertIsNone(window, "a window showed beside the usage")
+        self.assertEqual(exit_code, 0)
+        self.assertEqual(termios.tcgetattr(self.receiver.slave), com4)
+
+    def test_a_wrong_option_is_named(self):
+        com4 = termios.tcgetattr(self.receiver.slave)
+        for options, named in self.WRONG.items():
+            with self.subTest(options=" ".join(options)):
+                box, window, exit_code = self.run_to_box(*options)
+                self.assertEqual(box["title"], "satwatcher")
+                self.assertIn(named, box["text"])
+                self.assertNotIn("\n", box["text"])
+                self.assertIsNone(window, "a window showed beside the box")
+                self.assertEqual(exit_code, 2)
+                self.assertEqual(termios.tcgetattr(self.receiver.slave), com4)
+
+    def test_a_speed_given_sets_the_port_at_once(self):
+        # What the checks above would see had the program opened COM4.
+        self.start(args=["--any-receiver", "--speed", "2400"])
+        self.assertEqual(title(self.driver), ANY_RECEIVER_TITLE + " 2400")
+        self.assertEqual(termios.tcgetattr(self.receiver.slave)[5], termios.B2400)
+
+
+class PlayedLogs:
+    """Each recorded log of tests/corpus played once by the simulator at the
+    group's speed, noise at the others: the program, reading for any
+    receiver, finds the speed itself and ends showing the log's last fix, as
+    satwatcher-decode reads the same bytes at that speed. A test run plays
+    each log once, at LOG_SPEEDS[i % 3] for the i-th, cut to its last 4 KiB;
+    with --all-logs (-DSATWATCHER_ALL_LOGS=ON) every log is played whole at
+    every speed."""
+
+    SPEED = None  # each group's own
+    HOLD = AnyReceiver.HOLD
+    # A receiver's line before the log: the program hears noise while it tries
+    # the speeds before the right one, and a second of a sentence that changes
+    # no reading lets the search end before the log's first byte.
+    LEAD_IN = b"$GPTXT,01,01,02,ANTSTATUS=OK*3B\r\n"
+
+    def logs(self):
+        names = sorted(name for name in os.listdir(CORPUS) if name.endswith(".nmea"))
+        return [name for i, name in enumerate(names)
+                if ARGS.all_logs or LOG_SPEEDS[i % len(LOG_SPEEDS)] == self.SPEED]
+
+    def test_ends_showing_the_last_fix(self):
+        for name in self.logs():
+            with self.subTest(log=name):
+                self.play(name)
+
+    def play(self, name):
+        lead_in = self.LEAD_IN * (self.SPEED // 10 // len(self.LEAD_IN) + 1)
+        sent = lead_in + played_log(os.path.join(CORPUS, name), None if ARGS.all_logs else 4096)
+        path = os.path.join(ARGS.work, f"{self.SPEED}-{name}")
+        with open(path, "wb") as played:
+            played.write(sent)
+        wanted = self.unread()
+        wanted.update(any_receiver_readings(self.session, sent, self.SPEED))
+        simulator = Simulator("--replay", path, "--once", "--speed", self.SPEED, ASCII_NOISE,
+                              "--after", self.HOLD)
+        self.session.map_port("COM4", simulator.path)
+        program = self.start(args=["--any-receiver"])
+        try:
+            self.driver("click", "Button1")
+            wait_until("the speed in the title", self.HOLD + 30,
+                       lambda: title(self.driver) == f"{ANY_RECEIVER_TITLE} {self.SPEED}")
+            simulator.process.wait(30 + len(sent) * 10 // self.SPEED)
+            # The last tick reads what the line brought last.
+            end = time.monotonic() + 10
+            while (shown := self.readings()) != wanted and time.monotonic() < end:
+                time.sleep(0.2)
+            self.assertEqual(shown, wanted)
+        finally:
+            program.end()
+            simulator.stop()
+
+    def unread(self):
+        """The readings before any: each label's caption, the edit boxes
+        empty (接收 empties them)."""
+        captions = {c["name"]: c["caption"] for c in self.driver("table")["controls"]}
+        return {control: "" if control.startswith("Edit") else captions[control]
+                for control in DECODED.values()}
+
+    def readings(self):
+        texts = self.driver("texts")
+        return {control: texts[control] for control in DECODED.values()}
+
+
+class RecordedLogsAt4800(PlayedLogs, WineCase):
+    SPEED = 4800
+
+
+class RecordedLogsAt9600(PlayedLogs, WineCase):
+    SPEED = 9600
+
+
+class RecordedLogsAt38400(PlayedLogs, WineCase):
+    SPEED = 38400
+
+
 class Regional(WineCase):
     """The local time as the program writes it, whatever the user's regional
     settings: "yyyy/mm/dd hh:mm:ss", as it is read."""
@@ -899,7 +1144,8 @@ class Package(WineCase):
         folder, names, unpacked = self.unpack()
         self.assertRegex(folder, r"^satwatcher-\d+\.\d+\.\d+-windows-x64$")
         self.assertEqual(names, [folder + "/"] + [f"{folder}/{name}" for name in (
-            "LICENSE.txt", "README.txt", "satwatcher-decode.exe", "satwatcher.exe")])
+            "LICENSE.txt", "README.txt", "satwatcher-any-receiver.exe", "satwatcher-decode.exe",
+            "satwatcher.exe")])
         for text in ("LICENSE.txt", "README.txt"):
             with self.subTest(text=text), open(os.path.join(unpacked, text), "rb") as file:
                 content = file.read()
@@ -907,7 +1153,8 @@ class Package(WineCase):
                 self.assertNotIn(b"\n", content.replace(b"\r\n", b""))
         with open(os.path.join(unpacked, "README.txt"), encoding="utf-8-sig") as file:
             readme = file.read()
-        for words in ("satwatcher.exe", "COM4", "SATWATCHER_COM4=COM7", "接收", "停止接收", "離開"):
+        for words in ("satwatcher.exe", "COM4", "SATWATCHER_COM4=COM7", "接收", "停止接收", "離開",
+                      "satwatcher-any-receiver.exe", "--any-receiver", "--speed", "--port"):
             self.assertIn(words, readme)
         with open(os.path.join(unpacked, "LICENSE.txt"), "rb") as file:
             licence = file.read().replace(b"\r\n", b"\n")
@@ -936,6 +1183,62 @@ class Package(WineCase):
             self.assertEqual(self.receive(GGA_FIX + RMC)["Label11"], "已定位")
             self.driver("close")
             wait_until("the program to end", 15, lambda: self.try_driver("texts") is None)
+        finally:
+            self.session.unmap_port("COM7")
+
+    # The launcher's arguments, the port the program should read, and the
+    # end of its title before the line brings anything.
+    LAUNCHES = {"alone": ((), "COM4", SEARCHING),
+                "with a port and a speed": (("--port", "COM7", "--speed", "9600"), "COM7", " 9600")}
+
+    def test_launcher_starts_the_reading_for_any_receiver(self):
+        _, _, unpacked = self.unpack()
+        launcher = "Z:" + os.path.join(unpacked, "satwatcher-any-receiver.exe").replace("/", "\\")
+        for name, (args, port, end_of_title) in self.LAUNCHES.items():
+            with self.subTest(launch=name):
+                self.session.unmap_port("COM4")
+                self.session.map_port(port, self.receiver.path)
+                try:
+                    self.driver("program", "satwatcher.exe")
+                    # As Explorer starts it: from elsewhere, by its full path.
+                    started = self.session.start("cmd", "/c", launcher, *args, cwd=ARGS.work)
+                    self.assertEqual(started.wait(30), 0)
+                    self.driver("window", 30000)
+                    self.assertEqual(title(self.driver), ANY_RECEIVER_TITLE + end_of_title)
+                    self.assertEqual(self.driver("boxes")["count"], 0, "the port did not open")
+                    self.driver("close")
+                    wait_until("the program to end", 15, lambda: self.try_driver("texts") is None)
+                finally:
+                    self.session.unmap_port(port)
+
+    def test_launcher_without_the_program_says_so(self):
+        _, _, unpacked = self.unpack()
+        os.remove(os.path.join(unpacked, "satwatcher.exe"))
+        self.driver("program", "satwatcher-any-receiver.exe")
+        started = self.session.start(os.path.join(unpacked, "satwatcher-any-receiver.exe"))
+        try:
+            box = self.driver("box", 30000)
+            self.assertRegex(box["text"], r"^Cannot start .*\\satwatcher\.exe: .+\.$")
+            self.driver("dismiss", 5000)
+            self.assertEqual(started.wait(30), 1)
+        finally:
+            if started.poll() is None:
+                started.kill()
+                started.wait()
+
+    def test_the_readmes_shortcut_names_the_port_and_speed(self):
+        # The options README.txt gives for a shortcut's target, as a user
+        # copies them: the program then reads COM7 at 9600 baud.
+        _, _, unpacked = self.unpack()
+        with open(os.path.join(unpacked, "README.txt"), encoding="utf-8-sig") as file:
+            found = re.search(r'Target: "[^"]*\\satwatcher\.exe" (.*)\n', file.read())
+        self.assertIsNotNone(found, "README.txt gives no shortcut")
+        self.session.unmap_port("COM4")
+        self.session.map_port("COM7", self.receiver.path)
+        try:
+            self.start(program=os.path.join(unpacked, "satwatcher.exe"), args=found[1].split())
+            self.assertEqual(title(self.driver), ANY_RECEIVER_TITLE + " 9600")
+            self.assertEqual(termios.tcgetattr(self.receiver.slave)[5], termios.B9600)
         finally:
             self.session.unmap_port("COM7")
 
@@ -1035,8 +1338,11 @@ class LastResort(WineCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for option in ("program", "decode", "driver", "bare-window", "zip", "sim", "work", "form"):
+    for option in ("program", "launcher", "decode", "driver", "bare-window", "zip", "sim", "work",
+                   "form"):
         parser.add_argument("--" + option, required=True)
+    parser.add_argument("--all-logs", action="store_true",
+                        help="play every recorded log whole at every speed")
     parser.add_argument("groups", nargs="+")
     parser.add_argument("--run", nargs=argparse.REMAINDER, required=True)
     ARGS = parser.parse_args()
