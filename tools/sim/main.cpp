@@ -45,7 +45,6 @@ constexpr std::string_view kUsage =
     "  --after SECONDS send nothing for this long after printing the device, so that\n"
     "                  a reader started then reads it from the start\n";
 
-
 struct TOptions {
   long Speed = 0;  // a receiver of today at this speed; 0 for one of old
   bool AsciiNoise = false;
