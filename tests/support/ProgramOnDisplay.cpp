@@ -55,8 +55,8 @@ QImage TVirtualDisplay::Screenshot(const QString& file) const {
   return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
-bool TProgramOnDisplay::Start(const QString& device, const QString& logFile,
-                              const QString& program) {
+bool TProgramOnDisplay::Start(const QString& device, const QString& logFile, const QString& program,
+                              const QStringList& arguments) {
   QProcessEnvironment env = display_.Environment();
   env.insert(QStringLiteral("SATWATCHER_COM4"), device);
   process_.setProcessEnvironment(env);
@@ -66,13 +66,14 @@ bool TProgramOnDisplay::Start(const QString& device, const QString& logFile,
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardOutputFile(logFile, QIODevice::Append);
   }
-  if (!process_.Start(program.isEmpty() ? SatwatcherProgram() : program)) return false;
+  if (!process_.Start(program.isEmpty() ? SatwatcherProgram() : program, arguments)) return false;
 
   const std::optional<QString> found = display_.RunTool(
       QStringLiteral("timeout"),
       {QString::number(kShowBoundS), QStringLiteral("xdotool"), QStringLiteral("search"),
        QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-       QStringLiteral("^Satwatcher$")});
+       // Also "Satwatcher — 任何接收器 …", the reading for any receiver.
+       QStringLiteral("^Satwatcher($| )")});
   window_ = found ? found->section(QLatin1Char('\n'), 0, 0) : QString();
   return !window_.isEmpty();
 }
@@ -98,6 +99,11 @@ QPoint TProgramOnDisplay::WindowPlace() const {
     if (line.startsWith(QLatin1String("Y="))) place.setY(line.mid(2).toInt());
   }
   return place;
+}
+
+QString TProgramOnDisplay::Title() const {
+  return display_.RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window_})
+      .value_or(QString());
 }
 
 QStringList TProgramOnDisplay::Boxes() const {
@@ -138,8 +144,8 @@ void ProgramOnDisplay::SetUp() {
   ASSERT_FALSE(display.Name().isEmpty()) << "Xvfb did not start: run tools/install-deps";
 }
 
-void ProgramOnDisplay::Start(const QString& device) {
-  ASSERT_TRUE(program.Start(device)) << "the window never showed";
+void ProgramOnDisplay::Start(const QString& device, const QStringList& arguments) {
+  ASSERT_TRUE(program.Start(device, {}, {}, arguments)) << "the window never showed";
 }
 
 void ProgramOnDisplay::Press(const QString& button) {

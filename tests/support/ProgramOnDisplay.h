@@ -50,17 +50,21 @@ class TProgramOnDisplay {
  public:
   explicit TProgramOnDisplay(const TVirtualDisplay& display) : display_(display) {}
 
-  // Starts the program reading `device` as port 4 and waits for its window;
-  // false when the window never showed. Its output goes to `logFile` when
-  // given, else to this process's. `program`: another build of it than this
-  // build's.
-  bool Start(const QString& device, const QString& logFile = {}, const QString& program = {});
+  // Starts the program reading `device` as port 4, with `arguments`, and
+  // waits for its window; false when the window never showed. Its output
+  // goes to `logFile` when given, else to this process's. `program`: another
+  // build of it than this build's.
+  bool Start(const QString& device, const QString& logFile = {}, const QString& program = {},
+             const QStringList& arguments = {});
 
   // Clicks at `at` in the window, as a user would.
   bool Click(QPoint at) const;
 
   // The window's top left corner on the screen.
   QPoint WindowPlace() const;
+
+  // The window's title as the window manager reads it.
+  QString Title() const;
 
   // The error display's boxes on the screen: visible windows with the
   // application's title, "satwatcher" (the window's own caption differs in
@@ -92,9 +96,9 @@ class ProgramOnDisplay : public ::testing::Test {
  protected:
   void SetUp() override;
 
-  // Starts the program on `device`; fails the test when its window never
-  // shows.
-  void Start(const QString& device);
+  // Starts the program on `device` with `arguments`; fails the test when its
+  // window never shows.
+  void Start(const QString& device, const QStringList& arguments = {});
 
   // Clicks the button named `button` (Button1 is "接收", Button3 "離開").
   void Press(const QString& button);
