@@ -146,6 +146,10 @@ int main(int argc, char* argv[]) {
 
   const TRunKey startUp{"BM_StartUp", "median"};
   const TRunKey process{"BM_ResidentMemoryAndCpu", {}};
+  const TRunKey anyReceiver{"BM_AnyReceiverMemoryAndCpu", {}};
+  const auto firstReading = [](int baud) {
+    return TRunKey{QStringLiteral("BM_FirstReading/%1").arg(baud), QStringLiteral("median")};
+  };
   const TRunKey soak{"BM_Soak", {}};
   const TRunKey formResident{"BM_BareFormResident", {}};
   const TRunKey bareResident{"BM_BareWindowResident", {}};
@@ -156,6 +160,9 @@ int main(int argc, char* argv[]) {
   const int ticks = static_cast<int>(Field(process, "ticks").value_or(0));
   const int idleSeconds = static_cast<int>(Field(process, "idle_s").value_or(0));
   const int soakTicks = static_cast<int>(Field(soak, "ticks").value_or(0));
+  const int anyTicks = static_cast<int>(Field(anyReceiver, "ticks").value_or(0));
+  const int anyIdleSeconds = static_cast<int>(Field(anyReceiver, "idle_s").value_or(0));
+  const int rounds = static_cast<int>(Field(firstReading(4800), "repetitions").value_or(0));
 
   const std::optional<double> shown = TimeMs(startUp, "real_time");
   const std::optional<double> rssStart = KiBToMB(Field(process, "rss_start_kib"));
@@ -269,7 +276,45 @@ int main(int argc, char* argv[]) {
                Number(Field(process, "wakeups_idle_per_s"), 1, "/s"),
                "~ 0",
                {}}
-       << TRow{"Tick in the harness (CPU, read to repaint flushed, back to back)", {}, {}, {}}
+       << TRow{QStringLiteral("Any receiver (--any-receiver, simulator at 9600 baud, %1 ticks)")
+                   .arg(anyTicks),
+               {},
+               {},
+               {}}
+       << TRow{"  resident after start",
+               Number(KiBToMB(Field(anyReceiver, "rss_start_kib")), 1, "MB"), "< 40 MB",
+               Verdict(KiBToMB(Field(anyReceiver, "rss_start_kib")), under(40))}
+       << TRow{QStringLiteral("  resident after %1 ticks").arg(anyTicks),
+               Number(KiBToMB(Field(anyReceiver, "rss_ticks_kib")), 1, "MB"), "< 40 MB",
+               Verdict(KiBToMB(Field(anyReceiver, "rss_ticks_kib")), under(40))}
+       << TRow{"  CPU per tick while polling (one a second)",
+               Number(Field(anyReceiver, "cpu_per_tick_ms"), 2, "ms"), "< 1 ms",
+               Verdict(Field(anyReceiver, "cpu_per_tick_ms"), under(1))}
+       << TRow{QStringLiteral("  CPU while idle (polling off), %1 s").arg(anyIdleSeconds),
+               Number(Field(anyReceiver, "idle_cpu_ms"), 0, "ms"),
+               {},
+               {}}
+       << TRow{"  wake-ups a second while polling (context switches)",
+               Number(Field(anyReceiver, "wakeups_polling_per_s"), 1, "/s"),
+               "floor: 5 (tick, 4 line reads)",
+               {}}
+       << TRow{"  wake-ups a second while idle (polling off)",
+               Number(Field(anyReceiver, "wakeups_idle_per_s"), 1, "/s"),
+               "floor: 4 (line reads)",
+               {}}
+       << TRow{QStringLiteral(
+                   "Any receiver: \"接收\" to the first reading, speed found (median of %1)")
+                   .arg(rounds),
+               {},
+               {},
+               {}};
+  for (const int baud : {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}) {
+    const std::optional<double> seconds = Scaled(TimeMs(firstReading(baud), "real_time"), 1e-3);
+    const double target = baud == 4800 || baud == 9600 ? 3 : 8;
+    rows << TRow{QStringLiteral("  %1 baud").arg(baud), Number(seconds, 2, "s"),
+                 QStringLiteral("<= %1 s").arg(target), Verdict(seconds, atMost(target))};
+  }
+  rows << TRow{"Tick in the harness (CPU, read to repaint flushed, back to back)", {}, {}, {}}
        << TRow{"  usual poll (GGA + RMC)", Number(TimeMs(tick("usual_poll"), "cpu_time"), 3, "ms"),
                "< 1 ms", Verdict(TimeMs(tick("usual_poll"), "cpu_time"), under(1))}
        << TRow{"  full 1024-character read",

@@ -15,10 +15,15 @@
 //   figures are read against: the program's form, fonts and start-up without
 //   its logic (app_bare_form, whose steps are clocked as the program's are),
 //   and a bare Qt window with one Chinese label (app_bare_window).
+// - The reading for any receiver (--any-receiver): the same memory, CPU and
+//   wake-ups on a receiver of today at 9600 baud; and at each line speed,
+//   the time from "接收" to the first reading on the screen, the speed found
+//   by the program.
 //
 // SATWATCHER_BENCH_TICKS (default 100) and SATWATCHER_BENCH_IDLE_S (default
-// 10) shorten the polling run for a quick look; SATWATCHER_BENCH_LOG names a
-// file for the programs' output.
+// 10) shorten the polling runs for a quick look, SATWATCHER_BENCH_ROUNDS
+// (default 5) the rounds at each speed; SATWATCHER_BENCH_LOG names a file for
+// the programs' output.
 //
 // To measure another build of the program with this harness (an older one,
 // say), SATWATCHER_BENCH_PROGRAM names its satwatcher and
@@ -44,6 +49,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "FormPlaces.h"
@@ -299,13 +305,34 @@ long SwitchesOver(pid_t pid, double seconds) {
   return sum;
 }
 
-void BM_ResidentMemoryAndCpu(benchmark::State& state) {
+// A simulated receiver of today at `baud`, on a line of its own, for as
+// long as it lives; Device() is empty when it did not start.
+class TReceiverOfToday {
+ public:
+  explicit TReceiverOfToday(int baud) {
+    sim_.setStandardErrorFile(gLog, QIODevice::Append);
+    if (sim_.Start(SimulatorProgram(), {QStringLiteral("--speed"), QString::number(baud)})) {
+      device_ = sim_.FirstLine();
+    }
+  }
+  const QString& Device() const { return device_; }
+
+ private:
+  TChildProcess sim_;
+  QString device_;
+};
+
+// The program on `device` with `arguments`: its resident memory after start
+// and after polling, its CPU time and wake-ups with polling off and while
+// polling, from /proc.
+void MeasureMemoryAndCpu(benchmark::State& state, const QString& device,
+                         const QStringList& arguments) {
   const int ticks = EnvInt("SATWATCHER_BENCH_TICKS", 100);
   const int idleSeconds = EnvInt("SATWATCHER_BENCH_IDLE_S", 10);
   for (auto _ : state) {
     TProgramOnDisplay program(*gDisplay);
     // Empty: this build's.
-    if (!program.Start(gDevice, gLog, qEnvironmentVariable("SATWATCHER_BENCH_PROGRAM"))) {
+    if (!program.Start(device, gLog, qEnvironmentVariable("SATWATCHER_BENCH_PROGRAM"), arguments)) {
       state.SkipWithError("the window was not shown");
       break;
     }
@@ -341,7 +368,101 @@ void BM_ResidentMemoryAndCpu(benchmark::State& state) {
     state.counters["wakeups_polling_per_s"] = static_cast<double>(pollingSwitches) / ticks;
   }
 }
+
+void BM_ResidentMemoryAndCpu(benchmark::State& state) { MeasureMemoryAndCpu(state, gDevice, {}); }
 BENCHMARK(BM_ResidentMemoryAndCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same for the reading for any receiver, on a receiver of today at the
+// speed most of them use: reads joined, every sentence of a second's set
+// read, the line read on the serial control's own thread four times a
+// second, also with polling off.
+void BM_AnyReceiverMemoryAndCpu(benchmark::State& state) {
+  const TReceiverOfToday receiver(9600);
+  if (receiver.Device().isEmpty()) {
+    state.SkipWithError("the receiver simulator did not start");
+    return;
+  }
+  MeasureMemoryAndCpu(state, receiver.Device(), {QStringLiteral("--any-receiver")});
+}
+BENCHMARK(BM_AnyReceiverMemoryAndCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The pixels of `area` of `window` as the X server has them; empty when it
+// could not say.
+QByteArray PixelsOf(xcb_connection_t* c, xcb_window_t window, const QRect& area) {
+  xcb_get_image_reply_t* image = xcb_get_image_reply(
+      c,
+      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(area.x()),
+                    static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                    static_cast<uint16_t>(area.height()), ~0U),
+      nullptr);
+  if (image == nullptr) return {};
+  const QByteArray pixels(reinterpret_cast<const char*>(xcb_get_image_data(image)),
+                          xcb_get_image_data_length(image));
+  free(image);
+  return pixels;
+}
+
+// Whether the pixels are more than one colour: text is drawn on them.
+bool HasInk(const QByteArray& pixels) {
+  constexpr qsizetype kPixel = 4;  // 24-bit depth, 32 bits a pixel
+  for (qsizetype at = kPixel; at + kPixel <= pixels.size(); at += kPixel) {
+    if (pixels.mid(at, kPixel) != pixels.left(kPixel)) return true;
+  }
+  return false;
+}
+
+// The reading for any receiver at a line speed the program finds itself:
+// the program started with --any-receiver on a simulated receiver of today
+// at `baud`, "接收" clicked as soon as its window shows, and the time from
+// the click to the first reading on the screen: the first of the labels
+// that hold a reading (local time, hemisphere, satellites, fix state) drawn
+// otherwise than its placeholder. The edit boxes are left out, as "接收"
+// itself empties them. Each round starts the receiver and the program
+// afresh, so the search starts wherever the receiver's second happens to be.
+void BM_FirstReading(benchmark::State& state, int baud) {
+  const QStringList labels{QStringLiteral("Label5"), QStringLiteral("Label7"),
+                           QStringLiteral("Label9"), QStringLiteral("Label11")};
+  xcb_connection_t* c = xcb_connect(gDisplay->Name().toLocal8Bit().constData(), nullptr);
+  for (auto _ : state) {
+    const TReceiverOfToday receiver(baud);
+    TProgramOnDisplay program(*gDisplay);
+    if (receiver.Device().isEmpty() ||
+        !program.Start(receiver.Device(), gLog, qEnvironmentVariable("SATWATCHER_BENCH_PROGRAM"),
+                       {QStringLiteral("--any-receiver")})) {
+      state.SkipWithError("the receiver or the window did not start");
+      break;
+    }
+    const auto window = static_cast<xcb_window_t>(program.Window().toULong());
+    const Clock::time_point pressed = Clock::now();
+    if (!program.Click(ButtonCentre(QStringLiteral("Button1")))) {
+      state.SkipWithError("xdotool could not press 接收");
+      break;
+    }
+    // No reading comes before the first tick, one interval after the
+    // click: the placeholders are taken by then, the window drawn.
+    std::this_thread::sleep_until(pressed + std::chrono::milliseconds(500));
+    std::vector<QByteArray> placeholders;
+    for (const QString& label : labels)
+      placeholders.push_back(PixelsOf(c, window, FormPlace(label)));
+    if (!std::all_of(placeholders.begin(), placeholders.end(), HasInk)) {
+      state.SkipWithError("the placeholders were not drawn half a second after 接收");
+      break;
+    }
+    std::optional<Clock::time_point> read;
+    while (!read && Clock::now() - pressed < std::chrono::seconds(60)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      for (qsizetype i = 0; i < labels.size() && !read; ++i) {
+        if (PixelsOf(c, window, FormPlace(labels[i])) != placeholders[i]) read = Clock::now();
+      }
+    }
+    if (!read) {
+      state.SkipWithError("no reading within a minute");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(*read - pressed).count());
+  }
+  xcb_disconnect(c);
+}
 
 // A yardstick's resident memory, taken as the program's is: 1 s after its
 // window showed.
@@ -397,6 +518,16 @@ int main(int argc, char** argv) {
     if (!gSimulator->Start(SimulatorProgram())) throw std::runtime_error("no receiver simulator");
     gDevice = gSimulator->FirstLine();
     if (gDevice.isEmpty()) throw std::runtime_error("the receiver simulator did not start");
+    // The line speeds the program takes.
+    for (const int baud : {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}) {
+      benchmark::RegisterBenchmark(("BM_FirstReading/" + std::to_string(baud)).c_str(),
+                                   BM_FirstReading, baud)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1)
+          ->Repetitions(EnvInt("SATWATCHER_BENCH_ROUNDS", 5))
+          ->ReportAggregatesOnly(true);
+    }
     benchmark::RunSpecifiedBenchmarks();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "app_process_bench: %s\n", e.what());
