@@ -89,26 +89,41 @@ TEST_P(AnyReceiver, ReadingsShowTheSentencesAndTheTitleNamesTheSpeed) {
   QStringList titles;
   QObject::connect(&form, &QWidget::windowTitleChanged,
                    [&](const QString& title) { titles << title; });
-  // Everything the window read, read after read, as the memo showed it.
+  // Everything the window read, read after read, as the memo showed each.
   QString received;
-  QObject::connect(form.Memo1, &QPlainTextEdit::textChanged,
-                   [&] { received += form.Memo1->toPlainText(); });
-
-  on.PressReceive();
-
-  // The first tick whose reads hold a whole GGA and RMC shows every reading.
-  ASSERT_TRUE(PumpUntil([&] {
+  QString read = form.Memo1->toPlainText();
+  const auto nextRead = [&] {
+    const bool ticked = PumpUntil([&] { return form.Memo1->toPlainText() != read; });
+    read = form.Memo1->toPlainText();
+    received += read;
+    return ticked;
+  };
+  const auto allShown = [&] {
     const TWindowState now = Snapshot(form);
     return now.Label11 != initial.Label11 && now.Label9 != initial.Label9 && !now.Edit1.isEmpty() &&
            !now.Edit2.isEmpty() && now.Label7 != initial.Label7 && now.Label5 != initial.Label5;
-  })) << "readings never all came; shown: "
-      << testing::PrintToString(Snapshot(form));
-  const std::optional<TWindowState> expected = ReadingsOf(received);
-  ASSERT_TRUE(expected) << "no whole GGA and RMC in what the window read:\n"
-                        << received.toStdString();
-  TWindowState shown = Snapshot(form);
-  shown.Memo1 = shown.Label3 = QString();
-  EXPECT_EQ(shown, *expected);
+  };
+
+  on.PressReceive();
+
+  // The first tick whose reads hold a whole GGA and RMC shows every reading,
+  // and each tick after it the latest of them, also of those cut between two
+  // reads.
+  for (int ticks = 0; !allShown(); ++ticks) {
+    ASSERT_LT(ticks, 30) << "readings never all came; shown: "
+                         << testing::PrintToString(Snapshot(form));
+    ASSERT_TRUE(nextRead()) << "no tick showed a read";
+  }
+  for (int tick = 0;; ++tick) {
+    const std::optional<TWindowState> expected = ReadingsOf(received);
+    ASSERT_TRUE(expected) << "no whole GGA and RMC in what the window read:\n"
+                          << received.toStdString();
+    TWindowState shown = Snapshot(form);
+    shown.Memo1 = shown.Label3 = QString();
+    EXPECT_EQ(shown, *expected) << "at the first reading's tick and " << tick << " after";
+    if (tick == 3) break;
+    ASSERT_TRUE(nextRead()) << "no tick showed a read";
+  }
   EXPECT_EQ(form.windowTitle(), AnyReceiverTitle(c.Baud));
   // Found once, without a detour through another speed.
   EXPECT_EQ(titles, c.Given != 0 ? QStringList() : QStringList{AnyReceiverTitle(c.Baud)});
