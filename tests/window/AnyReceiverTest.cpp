@@ -24,8 +24,8 @@ std::optional<QStringList> LastSentence(const QString& text, const QString& type
   const QRegularExpression sentence(
       QStringLiteral("\\$([A-Z]{2}%1,[^$*]*)\\*([0-9A-F]{2})$").arg(type));
   const QStringList lines = text.split(QLatin1Char('\n'));
-  for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-    const QRegularExpressionMatch match = sentence.match(*line);
+  for (qsizetype i = lines.size(); i-- > 0;) {
+    const QRegularExpressionMatch match = sentence.match(lines[i]);
     if (!match.hasMatch()) continue;
     const QByteArray body = match.captured(1).toLatin1();
     char sum = 0;

@@ -78,7 +78,7 @@ std::string Played(const TLogCase& c) {
 // program's own texts as they are; `absent` when the field is not there.
 QString Field(const QJsonObject& update, const char* name, bool received, const QString& absent) {
   if (!update.contains(QLatin1String(name))) return absent;
-  const QString text = update.value(QLatin1String(name)).toString();
+  QString text = update.value(QLatin1String(name)).toString();
   if (!received) return text;
   const QByteArray bytes = text.toLatin1();
   return ReceivedText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
