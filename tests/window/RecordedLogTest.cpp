@@ -111,6 +111,9 @@ TEST_P(RecordedLog, WindowFindsTheSpeedAndEndsShowingTheLastFix) {
       {QStringLiteral("--replay"), file, QStringLiteral("--once"), QStringLiteral("--speed"), baud,
        QStringLiteral("--after"), QString::number(kAfterS)},
       {.AnyReceiver = true, .Speed = 0, .Port = {}}));
+  // Else the log would begin before the window listens, on a line still at
+  // the simulator's own speed.
+  ASSERT_LT(on.OpenedAfterMs, kAfterS * 1000) << "the window took that long to open its line";
   TForm2Window& form = *on.form;
   const TWindowState initial = Snapshot(form);
   QStringList titles;
@@ -148,7 +151,9 @@ TEST_P(RecordedLog, WindowFindsTheSpeedAndEndsShowingTheLastFix) {
   TWindowState shown = Snapshot(form);
   expected.Memo1 = shown.Memo1;
   expected.Label3 = shown.Label3;
-  EXPECT_EQ(shown, expected) << "satwatcher-decode's last reading: " << lines.last().toStdString();
+  EXPECT_EQ(shown, expected) << "satwatcher-decode's last reading: " << lines.last().toStdString()
+                             << "\nthe titles shown: "
+                             << titles.join(QStringLiteral(", ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RecordedLog, ::testing::ValuesIn(Cases()),

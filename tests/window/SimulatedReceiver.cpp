@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "Programs.h"
@@ -13,12 +14,15 @@ bool TWindowOnSimulator::Start(const QStringList& simulatorArguments, TReadingOp
     return false;
   }
   device = simulator.FirstLine();
+  QElapsedTimer named;
+  named.start();
   if (!device.startsWith(QLatin1String("/dev/"))) {
     ADD_FAILURE() << "satwatcher-sim named no device: " << device.toStdString();
     return false;
   }
   options.Port = device.toStdString();
   form = std::make_unique<TForm2Window>(nullptr, std::move(options));
+  OpenedAfterMs = named.elapsed();
   ShowMainWindow(*form, TStartState::Normal);
   if (!QTest::qWaitForWindowExposed(form.get())) {
     ADD_FAILURE() << "the window was never shown";

@@ -27,6 +27,8 @@ class TWindowOnSimulator {
 
   TChildProcess simulator;
   QString device;
+  // From the simulator naming its line to the window holding it, set up.
+  qint64 OpenedAfterMs = 0;
   TBoxWatcher boxes;
   std::unique_ptr<TForm2Window> form;
 };
