@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "EventPump.h"
@@ -36,6 +37,10 @@ constexpr std::array kBauds{4800, 9600, 38400};
 constexpr std::size_t kTailBytes = 4096;
 // Time for the window to open the line before the log's first byte.
 constexpr int kAfterS = 2;
+// A receiver's line before the log: the window hears noise while it tries the
+// speeds before the right one, and a second of a sentence that changes no
+// reading lets the search end before the log's first byte.
+constexpr std::string_view kLeadIn = "$GPTXT,01,01,02,ANTSTATUS=OK*3B\r\n";
 
 struct TLogCase {
   std::string Log;
@@ -68,9 +73,16 @@ std::vector<TLogCase> Cases() {
 std::string Played(const TLogCase& c) {
   std::ifstream in(std::string(SATWATCHER_CORPUS_DIR) + "/" + c.Log, std::ios::binary);
   std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (c.Whole || log.size() <= kTailBytes) return log;
-  const std::size_t lineEnd = log.find('\n', log.size() - kTailBytes);
-  return lineEnd == std::string::npos ? std::string() : log.substr(lineEnd + 1);
+  if (!c.Whole && log.size() > kTailBytes) {
+    const std::size_t lineEnd = log.find('\n', log.size() - kTailBytes);
+    if (lineEnd == std::string::npos) return {};
+    log.erase(0, lineEnd + 1);
+  }
+  std::string played;
+  for (int sent = 0; sent < c.Baud / 10; sent += static_cast<int>(kLeadIn.size())) {
+    played += kLeadIn;
+  }
+  return played + log;
 }
 
 // A field of satwatcher-decode's JSON as the window shows it: received bytes
