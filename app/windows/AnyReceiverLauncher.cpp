@@ -10,29 +10,10 @@
 #include "ErrorDisplay.h"
 #include "WideText.h"
 
-namespace {
-
-// The file of this program.
-std::wstring LauncherFile() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);  // cut short: try again with more room
-  }
-}
-
-}  // namespace
-
 // The parameters keep the names <windows.h> declares them with; lpCmdLine is
 // the command line after this program's own name, as it was given.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR lpCmdLine, int nShowCmd) {
-  std::wstring program = LauncherFile();
+  std::wstring program = ProgramFile();
   program.replace(program.find_last_of(L"\\/") + 1, std::wstring::npos, L"satwatcher.exe");
   std::wstring commandLine = L"\"" + program + L"\" --any-receiver";
   if (lpCmdLine != nullptr && *lpCmdLine != L'\0') commandLine += L" " + std::wstring(lpCmdLine);

@@ -119,6 +119,35 @@ void Print(const QList<TRow>& rows) {
   }
 }
 
+// What one run of the real program says of its polling: CPU per tick and
+// with polling off, wake-ups a second in both; `targets` for the last three.
+struct TPollingTargets {
+  const char* IdleCpu;
+  const char* PollingWakeUps;
+  const char* IdleWakeUps;
+};
+
+QList<TRow> PollingRows(const TRunKey& run, const TPollingTargets& targets) {
+  const std::optional<double> cpuTick = Field(run, "cpu_per_tick_ms");
+  const int idleSeconds = static_cast<int>(Field(run, "idle_s").value_or(0));
+  return {
+      TRow{"  CPU per tick while polling (one a second)", Number(cpuTick, 2, "ms"), "< 1 ms",
+           Verdict(cpuTick, [](double v) { return v < 1; })},
+      TRow{QStringLiteral("  CPU while idle (polling off), %1 s").arg(idleSeconds),
+           Number(Field(run, "idle_cpu_ms"), 0, "ms"),
+           targets.IdleCpu,
+           {}},
+      TRow{"  wake-ups a second while polling (context switches)",
+           Number(Field(run, "wakeups_polling_per_s"), 1, "/s"),
+           targets.PollingWakeUps,
+           {}},
+      TRow{"  wake-ups a second while idle (polling off)",
+           Number(Field(run, "wakeups_idle_per_s"), 1, "/s"),
+           targets.IdleWakeUps,
+           {}},
+  };
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -158,17 +187,13 @@ int main(int argc, char* argv[]) {
   };
   const int startUpRuns = static_cast<int>(Field(startUp, "repetitions").value_or(0));
   const int ticks = static_cast<int>(Field(process, "ticks").value_or(0));
-  const int idleSeconds = static_cast<int>(Field(process, "idle_s").value_or(0));
   const int soakTicks = static_cast<int>(Field(soak, "ticks").value_or(0));
   const int anyTicks = static_cast<int>(Field(anyReceiver, "ticks").value_or(0));
-  const int anyIdleSeconds = static_cast<int>(Field(anyReceiver, "idle_s").value_or(0));
   const int rounds = static_cast<int>(Field(firstReading(4800), "repetitions").value_or(0));
 
   const std::optional<double> shown = TimeMs(startUp, "real_time");
   const std::optional<double> rssStart = KiBToMB(Field(process, "rss_start_kib"));
   const std::optional<double> rssTicks = KiBToMB(Field(process, "rss_ticks_kib"));
-  const std::optional<double> cpuTick = Field(process, "cpu_per_tick_ms");
-  const std::optional<double> idle = Field(process, "idle_cpu_ms");
   const std::optional<double> soakGrowth = Field(soak, "rss_growth_kib");
   const auto under = [](double limit) { return [limit](double v) { return v < limit; }; };
   const auto atMost = [](double limit) { return [limit](double v) { return v <= limit; }; };
@@ -262,20 +287,7 @@ int main(int argc, char* argv[]) {
                Verdict(rssRatio, atMost(1.2))}
        << TRow{QStringLiteral("  resident after %1 ticks").arg(ticks), Number(rssTicks, 1, "MB"),
                "< 40 MB", Verdict(rssTicks, under(40))}
-       << TRow{"  CPU per tick while polling (one a second)", Number(cpuTick, 2, "ms"), "< 1 ms",
-               Verdict(cpuTick, under(1))}
-       << TRow{QStringLiteral("  CPU while idle (polling off), %1 s").arg(idleSeconds),
-               Number(idle, 0, "ms"),
-               "~ 0",
-               {}}
-       << TRow{"  wake-ups a second while polling (context switches)",
-               Number(Field(process, "wakeups_polling_per_s"), 1, "/s"),
-               "floor: 1 (the tick)",
-               {}}
-       << TRow{"  wake-ups a second while idle (polling off)",
-               Number(Field(process, "wakeups_idle_per_s"), 1, "/s"),
-               "~ 0",
-               {}}
+       << PollingRows(process, {"~ 0", "floor: 1 (the tick)", "~ 0"})
        << TRow{QStringLiteral("Any receiver (--any-receiver, simulator at 9600 baud, %1 ticks)")
                    .arg(anyTicks),
                {},
@@ -287,21 +299,7 @@ int main(int argc, char* argv[]) {
        << TRow{QStringLiteral("  resident after %1 ticks").arg(anyTicks),
                Number(KiBToMB(Field(anyReceiver, "rss_ticks_kib")), 1, "MB"), "< 40 MB",
                Verdict(KiBToMB(Field(anyReceiver, "rss_ticks_kib")), under(40))}
-       << TRow{"  CPU per tick while polling (one a second)",
-               Number(Field(anyReceiver, "cpu_per_tick_ms"), 2, "ms"), "< 1 ms",
-               Verdict(Field(anyReceiver, "cpu_per_tick_ms"), under(1))}
-       << TRow{QStringLiteral("  CPU while idle (polling off), %1 s").arg(anyIdleSeconds),
-               Number(Field(anyReceiver, "idle_cpu_ms"), 0, "ms"),
-               {},
-               {}}
-       << TRow{"  wake-ups a second while polling (context switches)",
-               Number(Field(anyReceiver, "wakeups_polling_per_s"), 1, "/s"),
-               "floor: 5 (tick, 4 line reads)",
-               {}}
-       << TRow{"  wake-ups a second while idle (polling off)",
-               Number(Field(anyReceiver, "wakeups_idle_per_s"), 1, "/s"),
-               "floor: 4 (line reads)",
-               {}}
+       << PollingRows(anyReceiver, {"", "floor: 5 (tick, 4 line reads)", "floor: 4 (line reads)"})
        << TRow{QStringLiteral(
                    "Any receiver: \"接收\" to the first reading, speed found (median of %1)")
                    .arg(rounds),

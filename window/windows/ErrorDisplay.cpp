@@ -6,6 +6,14 @@
 
 namespace {
 
+std::u16string LowerCase(std::u16string_view text) {
+  std::wstring lower(text.begin(), text.end());
+  if (!lower.empty()) ::CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+  return {lower.begin(), lower.end()};
+}
+
+}  // namespace
+
 std::wstring ProgramFile() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -19,14 +27,6 @@ std::wstring ProgramFile() {
     path.resize(path.size() * 2);  // cut short: try again with more room
   }
 }
-
-std::u16string LowerCase(std::u16string_view text) {
-  std::wstring lower(text.begin(), text.end());
-  if (!lower.empty()) ::CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
-  return {lower.begin(), lower.end()};
-}
-
-}  // namespace
 
 std::wstring ApplicationTitle() {
   const std::wstring path = ProgramFile();

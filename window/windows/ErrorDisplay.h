@@ -7,6 +7,9 @@
 
 #include <string>
 
+// The path of this program's file; empty when Windows cannot say.
+std::wstring ProgramFile();
+
 // The application's title, from the name of the program's file by the title
 // rule ("satwatcher.exe" gives "satwatcher"), lower case as Windows has it.
 std::wstring ApplicationTitle();
