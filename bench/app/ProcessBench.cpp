@@ -396,7 +396,7 @@ QByteArray PixelsOf(xcb_connection_t* c, xcb_window_t window, const QRect& area)
                     static_cast<uint16_t>(area.height()), ~0U),
       nullptr);
   if (image == nullptr) return {};
-  const QByteArray pixels(reinterpret_cast<const char*>(xcb_get_image_data(image)),
+  QByteArray pixels(reinterpret_cast<const char*>(xcb_get_image_data(image)),
                           xcb_get_image_data_length(image));
   free(image);
   return pixels;
