@@ -397,7 +397,7 @@ QByteArray PixelsOf(xcb_connection_t* c, xcb_window_t window, const QRect& area)
       nullptr);
   if (image == nullptr) return {};
   QByteArray pixels(reinterpret_cast<const char*>(xcb_get_image_data(image)),
-                          xcb_get_image_data_length(image));
+                    xcb_get_image_data_length(image));
   free(image);
   return pixels;
 }
