@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+#include "ReceiverSpeeds.h"
+
 namespace {
 
 // A benchmark's run: its name as the program declares it ("BM_Tick/
@@ -306,7 +308,7 @@ int main(int argc, char* argv[]) {
                {},
                {},
                {}};
-  for (const int baud : {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}) {
+  for (const int baud : kReceiverSpeeds) {
     const std::optional<double> seconds = Scaled(TimeMs(firstReading(baud), "real_time"), 1e-3);
     const double target = baud == 4800 || baud == 9600 ? 3 : 8;
     rows << TRow{QStringLiteral("  %1 baud").arg(baud), Number(seconds, 2, "s"),

@@ -56,6 +56,7 @@
 #include "ProcFigures.h"
 #include "ProgramOnDisplay.h"
 #include "Programs.h"
+#include "ReceiverSpeeds.h"
 
 namespace {
 
@@ -518,8 +519,7 @@ int main(int argc, char** argv) {
     if (!gSimulator->Start(SimulatorProgram())) throw std::runtime_error("no receiver simulator");
     gDevice = gSimulator->FirstLine();
     if (gDevice.isEmpty()) throw std::runtime_error("the receiver simulator did not start");
-    // The line speeds the program takes.
-    for (const int baud : {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}) {
+    for (const int baud : kReceiverSpeeds) {
       benchmark::RegisterBenchmark(("BM_FirstReading/" + std::to_string(baud)).c_str(),
                                    BM_FirstReading, baud)
           ->UseManualTime()
