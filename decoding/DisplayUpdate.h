@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "Sky.h"
+
 // A colour as the window paints it.
 struct TColor {
   std::uint8_t Red = 0;
@@ -31,6 +33,21 @@ struct TDisplayUpdate {
   std::optional<std::string> LocalTime;
   std::optional<std::string> Remainder;
   std::optional<std::string> Error;
+
+  // The reading for any receiver only; the default reading leaves them
+  // absent. Texts as sent, but Speed (km/h, one decimal) and FixMode
+  // ("2D", "3D", "無").
+  std::optional<std::string> Altitude;
+  std::optional<std::string> Speed;
+  std::optional<std::string> Course;
+  std::optional<std::string> FixMode;
+  std::optional<std::string> Pdop;
+  std::optional<std::string> Hdop;
+  std::optional<std::string> Vdop;
+  // The 1-based number of the read that brought the first fixed GGA.
+  std::optional<std::string> FirstFix;
+  // Present from the first whole GSV group on; empty when nothing is in view.
+  std::optional<TSky> InView;
 
   friend bool operator==(const TDisplayUpdate&, const TDisplayUpdate&) = default;
 };

@@ -5,6 +5,16 @@
 #include <span>
 #include <string_view>
 
+// The checksum of a sentence: the XOR of every byte of `body`, the text
+// between '$' and '*'.
+//
+//   NmeaChecksum("GPGSV,1,1,00") == 0x79
+constexpr unsigned NmeaChecksum(std::string_view body) {
+  unsigned sum = 0;
+  for (const char c : body) sum ^= static_cast<unsigned char>(c);
+  return sum;
+}
+
 // One whole NMEA 0183 sentence of any kind, as views into the line it was read
 // from:
 //

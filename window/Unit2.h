@@ -17,6 +17,7 @@
 #include "ReadingOptions.h"
 #include "SentenceReader.h"
 #include "SerialControl.h"
+#include "SkyView.h"
 
 // The serial communications control as the form names its class.
 using TMSComm = TSerialControl;
@@ -82,6 +83,13 @@ class TForm2 {
   virtual void ShowReadingInTitle(std::string_view reading) = 0;
   // Runs `work` on the window's thread soon; called from any thread.
   virtual void CallOnWindowThread(std::function<void()> work) = 0;
+  // The reading for any receiver only: shows the sky panel as `view` has it.
+  // A front end shows the panel only in that reading; the default window
+  // stays as the form stores it.
+  virtual void ShowSky(const TSkyView& /*view*/) {}
+
+  // The reading for receivers of any kind is the one asked for.
+  [[nodiscard]] bool AnyReceiver() const { return anyReceiver_ != nullptr; }
 
  private:
   void ShowReadings(const TDisplayUpdate& update);
