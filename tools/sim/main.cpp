@@ -6,10 +6,10 @@
 // a GNSS receiver of today sends, as its UART puts it on the line.
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,8 +56,9 @@ struct TOptions {
 };
 
 bool ParseSpeed(std::string_view text, long& speed) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
-  return error == std::errc() && end == text.data() + text.size() && IsReceiverSpeed(speed);
+  const std::optional<std::int32_t> baud = ReceiverSpeedOf(text);
+  if (baud) speed = *baud;
+  return baud.has_value();
 }
 
 bool ParseArgs(int argc, char** argv, TOptions& options) {
