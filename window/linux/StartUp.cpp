@@ -9,6 +9,7 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "ApplicationError.h"
@@ -81,9 +82,16 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     held.push_back({type, text, context.category});
     return;
   }
-  // Its first words say why (a display it could not connect to); what
-  // follows, the plugins it has, is for those who build Qt.
-  const QString why = held.empty() ? text : held.front().Text;
+  // Why, from the platform's first words (a display it could not connect
+  // to), else the first of Qt's own; what follows, the plugins it has, is
+  // for those who build Qt.
+  QString why = text;
+  for (const THeldMessage& message : held) {
+    if (message.Category != nullptr && std::strncmp(message.Category, "qt.qpa.", 7) == 0) {
+      why = message.Text;
+      break;
+    }
+  }
   std::fprintf(stderr, "satwatcher: the window cannot be shown: %s\n",
                qPrintable(why.section(QLatin1Char('\n'), 0, 0).trimmed()));
   std::fflush(stderr);
