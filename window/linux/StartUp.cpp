@@ -144,8 +144,11 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 TStartState StartStateFromArguments(const QStringList& arguments) {
   TStartState state = TStartState::Normal;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == QLatin1String("-maximized")) state = TStartState::Maximized;
-    if (arguments[i] == QLatin1String("-iconic")) state = TStartState::Minimized;
+    // With two dashes too, as the command line takes Qt's options.
+    const QString request =
+        arguments[i].startsWith(QLatin1String("--")) ? arguments[i].mid(1) : arguments[i];
+    if (request == QLatin1String("-maximized")) state = TStartState::Maximized;
+    if (request == QLatin1String("-iconic")) state = TStartState::Minimized;
   }
   return state;
 }

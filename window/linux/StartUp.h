@@ -27,7 +27,8 @@ void SetProgramIcon(const QString& resource);
 enum class TStartState { Normal, Maximized, Minimized };
 
 // The launcher's request on the command line, as X programs take it:
-// "-maximized" or "-iconic" (minimised); anything else means normal.
+// "-maximized" or "-iconic" (minimised), with one dash or two; anything
+// else means normal.
 TStartState StartStateFromArguments(const QStringList& arguments);
 
 // The options Qt's application object takes itself (-platform offscreen,
