@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 
@@ -17,25 +16,56 @@ std::string SpeedList() {
   return list;
 }
 
-// A listed speed; 0 for none.
-std::int32_t SpeedOf(std::string_view text) {
-  std::int32_t speed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
-  if (error != std::errc() || end != text.data() + text.size()) return 0;
-  return IsReceiverSpeed(speed) ? speed : 0;
+// How a platform option takes an argument: not at all (it is none), alone,
+// or with the one after it.
+enum class TPlatformTake { None, Alone, WithNext };
+
+TPlatformTake PlatformTake(std::string_view argument, const TPlatformOptions& platform) {
+  const std::string_view name = argument.starts_with("--") ? argument.substr(1) : argument;
+  if (std::find(platform.Flags.begin(), platform.Flags.end(), name) != platform.Flags.end()) {
+    return TPlatformTake::Alone;
+  }
+  for (const std::string_view option : platform.WithValue) {
+    if (option.ends_with('=') ? name.starts_with(option) && name.size() > option.size()
+                              : name == option) {
+      return option.ends_with('=') ? TPlatformTake::Alone : TPlatformTake::WithNext;
+    }
+  }
+  return TPlatformTake::None;
 }
 
 }  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                              const std::vector<std::string_view>& platformFlags) {
+                              const TPlatformOptions& platform) {
   TCommandLine line;
   // The first thing wrong is the one told.
   const auto refuse = [&](const std::string& why) {
     if (line.Error.empty()) line.Error = why;
   };
+  // The first value each of --speed and --port was given, as the user
+  // wrote it: another value later is refused, the same one is taken again.
+  std::optional<std::string> speedGiven;
+  std::optional<std::string> portGiven;
+  const auto givenOnce = [&](std::optional<std::string>& given, std::string_view option,
+                             std::string_view text, bool same) {
+    if (given && !same) {
+      refuse("option " + std::string(option) + " is given twice: " + *given + ", then " +
+             std::string(text));
+      return false;
+    }
+    if (!given) given = text;
+    return true;
+  };
   bool autoSpeed = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (const TPlatformTake take = PlatformTake(arguments[i], platform);
+        take != TPlatformTake::None) {
+      if (take == TPlatformTake::WithNext && ++i == arguments.size()) {
+        refuse("option " + arguments[i - 1] + " needs a value");
+      }
+      continue;
+    }
     std::string_view option = arguments[i];
     // "--speed=9600" as well as "--speed 9600".
     std::optional<std::string_view> value;
@@ -44,9 +74,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       value = option.substr(equals + 1);
       option = option.substr(0, equals);
     }
+    // A value apart from its option is the next argument, unless that is
+    // another option: "--port --any-receiver" forgot the device.
     const auto takeValue = [&]() -> std::optional<std::string_view> {
       if (value) return value;
-      if (i + 1 < arguments.size()) return arguments[++i];
+      if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) return arguments[++i];
       return std::nullopt;
     };
     const bool flag = option == "--any-receiver" || option == "--help" || option == "-h";
@@ -62,11 +94,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       if (!speed) {
         refuse("option --speed needs a speed: " + speeds);
       } else if (*speed == "auto") {
-        autoSpeed = true;
-        line.Options.Speed = 0;
-      } else if (const std::int32_t baud = SpeedOf(*speed); baud != 0) {
-        autoSpeed = false;
-        line.Options.Speed = baud;
+        if (givenOnce(speedGiven, option, *speed, autoSpeed)) {
+          autoSpeed = true;
+          line.Options.Speed = 0;
+        }
+      } else if (const std::optional<std::int32_t> baud = ReceiverSpeedOf(*speed)) {
+        if (givenOnce(speedGiven, option, *speed, !autoSpeed && line.Options.Speed == *baud)) {
+          line.Options.Speed = *baud;
+        }
       } else {
         refuse("--speed " + std::string(*speed) + " is no speed: give " + speeds);
       }
@@ -74,11 +109,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       const std::optional<std::string_view> port = takeValue();
       if (!port || port->empty()) {
         refuse("option --port needs the receiver's device");
-      } else {
+      } else if (givenOnce(portGiven, option, *port, line.Options.Port == *port)) {
         line.Options.Port = *port;
       }
-    } else if (value || std::find(platformFlags.begin(), platformFlags.end(), option) ==
-                            platformFlags.end()) {
+    } else {
       refuse((option.starts_with("-") ? "unknown option " : "unexpected argument ") +
              std::string(arguments[i]));
     }

@@ -19,10 +19,21 @@ struct TCommandLine {
   std::string Error;
 };
 
-// `arguments` without the program's name; `platformFlags` are flags the
-// platform takes itself (such as "-iconic"), passed over here.
+// Options the platform's toolkit takes itself, passed over here: `Flags`
+// alone ("-iconic"), and `WithValue` with the argument after them
+// ("-platform offscreen"); a name in WithValue that ends in "=" takes what
+// follows it in the same argument ("-style=fusion"). Each is also taken
+// with two dashes ("--platform offscreen"), as the toolkit takes them.
+struct TPlatformOptions {
+  std::vector<std::string_view> Flags;
+  std::vector<std::string_view> WithValue;
+};
+
+// `arguments` without the program's name. --port and --speed may each be
+// given once, or again with the same value; the value of either is never
+// an option of two dashes ("--port --any-receiver" gives no device).
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                              const std::vector<std::string_view>& platformFlags = {});
+                              const TPlatformOptions& platform = {});
 
 // What --help shows, with `exampleDevice` as a receiver's device on this
 // system ("/dev/ttyUSB0", "COM7").

@@ -71,6 +71,16 @@ std::string DescribeOpenFailure(int error, const std::string& location, const st
   return device + " could not be opened: " + SystemText(error);
 }
 
+std::string DescribeNotSerial(const std::string& device, unsigned mode) {
+  const char* what = "a device of another kind";
+  if (S_ISREG(mode)) what = "a file";
+  if (S_ISDIR(mode)) what = "a folder";
+  if (S_ISFIFO(mode)) what = "a named pipe";
+  if (S_ISSOCK(mode)) what = "a socket";
+  if (S_ISBLK(mode)) what = "a disk";
+  return device + " is not a serial device but " + what + ": name the receiver's device";
+}
+
 std::string DescribeInUse(const std::string& device) {
   return device + " is in use by another program";
 }

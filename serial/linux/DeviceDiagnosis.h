@@ -18,6 +18,11 @@ std::string SystemText(int error);
 // the open gave. Not for a device that is missing: the control words that.
 std::string DescribeOpenFailure(int error, const std::string& location, const std::string& device);
 
+// Why `device`, of file mode `mode` (stat's st_mode), is not read: it is
+// no serial device but a file, a folder, a pipe, or a device of another
+// kind (/dev/null).
+std::string DescribeNotSerial(const std::string& device, unsigned mode);
+
 // Why `device` is not opened: another program holds it.
 std::string DescribeInUse(const std::string& device);
 

@@ -125,3 +125,17 @@ TNameLink ReadNameLink(const std::string& location) {
   link.Target = std::move(target);
   return link;
 }
+
+std::vector<TNameLink> ReadNameChain(const std::string& location) {
+  // The system's own limit on links followed in one lookup.
+  constexpr std::size_t kMostLinks = 40;
+  std::vector<TNameLink> chain;
+  for (fs::path at = location; chain.size() < kMostLinks;) {
+    TNameLink link = ReadNameLink(at.native());
+    if (!link.IsLink) break;
+    // A relative target is found from the link's own folder.
+    at = at.parent_path() / link.Target;
+    chain.push_back(std::move(link));
+  }
+  return chain;
+}

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct TDeviceIdentity {
   enum class TKind {
@@ -66,3 +67,9 @@ struct TNameLink {
 // The link at `location` as it is now; IsLink is false when there is no
 // link there (nothing at all, or a file that is not a link).
 TNameLink ReadNameLink(const std::string& location);
+
+// The links followed from `location` to what they end at, in order (a link
+// to a link to the device is two); empty when `location` is no link. Any
+// one of them replaced makes another chain. A loop ends it after as many
+// links as the system follows.
+std::vector<TNameLink> ReadNameChain(const std::string& location);

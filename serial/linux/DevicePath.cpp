@@ -1,12 +1,34 @@
 #include "DevicePath.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "Utf8.h"
 
-std::string SystemLocation(const std::string& name) {
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> scratch(16384);
+  if (::getpwuid_r(::getuid(), &entry, scratch.data(), scratch.size(), &found) != 0 || !found ||
+      found->pw_dir == nullptr) {
+    return {};
+  }
+  return found->pw_dir;
+}
+
+std::string SystemLocation(const std::string& name, const std::string& home) {
   if (name.starts_with('/') || name.starts_with("./") || name.starts_with("../")) return name;
+  if (name == "~" || name.starts_with("~/")) {
+    // As the shell would leave it: from the working folder.
+    if (home.empty()) return name;
+    return home + name.substr(1);
+  }
   return "/dev/" + name;
 }
 

@@ -155,7 +155,11 @@ std::optional<std::string> TTerminalDevice::Take(int line, dev_t expected,
   if (expected != 0 && (!S_ISCHR(st.st_mode) || st.st_rdev != expected)) {
     return shown_ + " changed while it was being opened; it is looked at again at the next read";
   }
+  // A file, a folder, a pipe (opened without waiting for a writer) or a
+  // device with no line, such as /dev/null.
+  if (!S_ISCHR(st.st_mode)) return DescribeNotSerial(shown_, st.st_mode);
   if (::tcgetattr(line, &found) != 0) {
+    if (errno == ENOTTY) return DescribeNotSerial(shown_, st.st_mode);
     return shown_ + " could not be opened: " + SystemText(errno);
   }
   // Held for one program alone: by the terminal's exclusive flag, which
@@ -181,7 +185,7 @@ void TTerminalDevice::OpenAt(const TLineSettings& settings, dev_t expected) {
   const int line = ::open(location_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (line < 0) {
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) throw EDeviceMissing(shown_);
+    if (error == ENOENT || error == ENOTDIR) throw EDeviceMissing(MissingName());
     throw EDeviceFailure(DescribeOpenFailure(error, location_, shown_));
   }
   struct stat st {};
@@ -200,14 +204,22 @@ void TTerminalDevice::Open(const std::string& device, const TLineSettings& setti
   name_ = device;
   shown_ = NameAsText(device);
   location_ = SystemLocation(device);
-  link_ = ReadNameLink(location_);
+  links_ = ReadNameChain(location_);
   OpenAt(settings, 0);
+}
+
+// The name of a device that is not there, and where it was looked for when
+// that is not the name itself ("gps" is looked for as /dev/gps).
+std::string TTerminalDevice::MissingName() const {
+  const std::string location = SystemLocation(name_);
+  if (location == name_) return shown_;
+  return shown_ + " (looked for as " + NameAsText(location) + ")";
 }
 
 // A pseudo-terminal named by its own name, whose other end closed: the next
 // terminal to get its number may be anyone's.
 bool TTerminalDevice::ClosedPseudoTerminal() const {
-  return identity_.Kind == TDeviceIdentity::TKind::PseudoTerminal && !link_.IsLink;
+  return identity_.Kind == TDeviceIdentity::TKind::PseudoTerminal && links_.empty();
 }
 
 void TTerminalDevice::Reopen(const TLineSettings& settings) {
@@ -215,13 +227,13 @@ void TTerminalDevice::Reopen(const TLineSettings& settings) {
   struct stat now {};
   const bool there = ::stat(location_.c_str(), &now) == 0 && S_ISCHR(now.st_mode);
   const dev_t device = there ? now.st_rdev : 0;
-  // A link the user named is followed wherever it points; one to a
-  // pseudo-terminal must have been pointed anew, even at one that got the
-  // same number.
-  if (link_.IsLink) {
+  // A link the user named is followed wherever it points, through every
+  // link after it; to a pseudo-terminal, one of them must have been pointed
+  // anew, even at one that got the same number.
+  if (!links_.empty()) {
     if (identity_.Kind == TDeviceIdentity::TKind::PseudoTerminal &&
-        ReadNameLink(location_) == link_) {
-      throw EDeviceFailure(DescribeStaleLink(shown_, link_.Target));
+        ReadNameChain(location_) == links_) {
+      throw EDeviceFailure(DescribeStaleLink(shown_, links_.back().Target));
     }
     OpenAt(settings, device);
     return;
@@ -240,7 +252,7 @@ void TTerminalDevice::Reopen(const TLineSettings& settings) {
         return;
       }
       if (there) throw EDeviceFailure(DescribeOtherDevice(shown_, atName, identity_));
-      throw EDeviceMissing(shown_);
+      throw EDeviceMissing(MissingName());
     }
     case TDeviceIdentity::TKind::Unknown:
       break;  // nothing to tell it by: it comes back by its name

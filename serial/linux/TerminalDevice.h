@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "DeviceIdentity.h"
 #include "SerialDevice.h"
@@ -41,6 +42,7 @@ class TTerminalDevice final : public TSerialDevice {
                                   struct stat& st, termios& found) const;
   std::string NotTheReceiver(const struct stat* now) const;
   bool ClosedPseudoTerminal() const;
+  [[nodiscard]] std::string MissingName() const;
 
   std::string sysfsRoot_;
   std::string devRoot_;
@@ -54,9 +56,9 @@ class TTerminalDevice final : public TSerialDevice {
   std::string name_;
   std::string shown_;
   std::string location_;
-  // What the device was when it was opened, and the name itself when it is a
-  // link: whatever takes the name later is opened only if it is the same
-  // receiver.
+  // What the device was when it was opened, and the links from the name to
+  // it, when it is one: whatever takes the name later is opened only if it
+  // is the same receiver.
   TDeviceIdentity identity_;
-  TNameLink link_;
+  std::vector<TNameLink> links_;
 };

@@ -1,77 +1,94 @@
-// Which control shows which reading of a decoding pass, on both front ends.
+// Which control shows which reading of a decoding pass, on both front ends:
+// the readings the program's own two readings of received text give, held
+// to fixed controls, texts and colours.
 
 #include <gtest/gtest.h>
 
-#include <iterator>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Readings.h"
+#include "ReceivedTextDecoder.h"
+#include "SentenceReader.h"
 
 namespace {
 
-// A field of the update, the control that shows it, and whether it holds the
-// program's own text rather than received bytes; in the order a tick writes
-// them.
-struct TFieldRow {
-  const char* Name;
-  std::optional<std::string> TDisplayUpdate::*Field;
-  std::string_view Control;
-  bool OwnText;
+using TShown = std::vector<std::string>;
 
-  friend void PrintTo(const TFieldRow& row, std::ostream* os) { *os << row.Name; }
-};
-
-const TFieldRow kFields[] = {
-    {"FixText", &TDisplayUpdate::FixText, "Label11", true},
-    {"Satellites", &TDisplayUpdate::Satellites, "Label9", false},
-    {"Latitude", &TDisplayUpdate::Latitude, "Edit2", false},
-    {"Hemisphere", &TDisplayUpdate::Hemisphere, "Label7", true},
-    {"Longitude", &TDisplayUpdate::Longitude, "Edit1", false},
-    {"LocalTime", &TDisplayUpdate::LocalTime, "Label5", false},
-    {"Remainder", &TDisplayUpdate::Remainder, "Label3", false},
-};
-
-// Each field's text: its name, and a byte that is no UTF-8, which must come
-// through as it is.
-std::string TextOf(const TFieldRow& row) { return std::string(row.Name) + "\xff"; }
-
-class OneField : public testing::TestWithParam<TFieldRow> {};
-
-// A field alone writes its own control and no other: the others keep what
-// they show.
-TEST_P(OneField, ReachesItsControlAlone) {
-  const TFieldRow& row = GetParam();
-  TDisplayUpdate update;
-  update.*row.Field = TextOf(row);
-
-  const std::vector<TReading> readings = ReadingsOf(update);
-
-  ASSERT_EQ(readings.size(), 1u);
-  EXPECT_EQ(readings[0].Control, row.Control);
-  EXPECT_EQ(*readings[0].Text, TextOf(row));
-  EXPECT_EQ(readings[0].OwnText, row.OwnText);
-}
-
-INSTANTIATE_TEST_SUITE_P(Fields, OneField, testing::ValuesIn(kFields),
-                         [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(Readings, AFullUpdateWritesEachControlOnceInTheOrderATickWritesThem) {
-  TDisplayUpdate update;
-  for (const TFieldRow& row : kFields) update.*row.Field = TextOf(row);
-  update.FixColor = clGreen;
-  update.Error = "not shown in a control";
-
-  const std::vector<TReading> readings = ReadingsOf(update);
-
-  ASSERT_EQ(readings.size(), std::size(kFields));
-  for (std::size_t i = 0; i < readings.size(); ++i) {
-    EXPECT_EQ(readings[i].Control, kFields[i].Control) << "reading " << i;
-    EXPECT_EQ(*readings[i].Text, TextOf(kFields[i])) << readings[i].Control;
+// Each reading as "Label11 := 已定位 (own) in 0,128,0": the control, its
+// text, whether it is the program's own text, and the colour it brings.
+TShown Shown(const TDisplayUpdate& update) {
+  TShown shown;
+  for (const TReading& reading : ReadingsOf(update)) {
+    std::string line = std::string(reading.Control) + " := " + *reading.Text;
+    if (reading.OwnText) line += " (own)";
+    if (reading.Color != nullptr) {
+      line += " in " + std::to_string(reading.Color->Red) + "," +
+              std::to_string(reading.Color->Green) + "," + std::to_string(reading.Color->Blue);
+    }
+    shown.push_back(line);
   }
+  return shown;
 }
+
+struct TDecodedRow {
+  const char* Name;
+  bool AnyReceiver;  // read as the reading for any receiver, else the default
+  std::string Received;
+  TShown Readings;  // in the order a tick writes them
+
+  friend void PrintTo(const TDecodedRow& row, std::ostream* os) { *os << row.Name; }
+};
+
+class DecodedReadings : public testing::TestWithParam<TDecodedRow> {};
+
+TEST_P(DecodedReadings, ReachTheirControlsInOrder) {
+  const TDecodedRow& row = GetParam();
+  TSentenceReader reader;
+  const TDisplayUpdate update =
+      row.AnyReceiver ? reader.Read(row.Received) : DecodeReceivedText(row.Received);
+  EXPECT_EQ(Shown(update), row.Readings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DecodedReadings,
+    testing::Values(
+        TDecodedRow{"APairWithAFix",
+                    false,
+                    "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n"
+                    "$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,A*5B\r\n",
+                    {"Label11 := 已定位 (own) in 0,128,0", "Label9 := 08", "Edit2 := 2503.1",
+                     "Label7 := 北半球 東半球 (own)", "Edit1 := 12134.5",
+                     "Label5 := 2024/05/12 11:30:00", "Label3 := 120524,,,A*5B\r\n"}},
+        // Received bytes reach their control as they came, UTF-8 or not.
+        TDecodedRow{"AByteThatIsNoUtf8",
+                    false,
+                    "$GPGGA,033000.00,2503.1,N,12134.5,E,1,0\xff,1.0,50.0,M,15.0,M,,*96\r\n",
+                    {"Label11 := 已定位 (own) in 0,128,0", "Label9 := 0\xff", "Label3 := "}},
+        // Of a receiver of today, each reading alone: the fix of an RTK
+        // receiver (quality 4) is a fix, dead reckoning (6) is none.
+        TDecodedRow{"AnRtkFixAlone",
+                    true,
+                    "$GNGGA,033000.00,2503.1,N,12134.5,E,4,12,0.8,50.0,M,15.0,M,,*48\r\n",
+                    {"Label11 := 已定位 (own) in 0,128,0", "Label9 := 12", "Label3 := "}},
+        TDecodedRow{"DeadReckoningAlone",
+                    true,
+                    "$GNGGA,033000.00,2503.1,N,12134.5,E,6,05,0.8,50.0,M,15.0,M,,*4C\r\n",
+                    {"Label11 := 尚未定位 (own) in 255,0,0", "Label9 := 05", "Label3 := "}},
+        TDecodedRow{"APositionAlone",
+                    true,
+                    "$GNRMC,033001.00,A,2503.2,S,12134.6,W,0.0,0.0,120524,,,A*4B\r\n",
+                    {"Edit2 := 2503.2", "Label7 := 南半球 西半球 (own)", "Edit1 := 12134.6",
+                     "Label5 := 2024/05/12 11:30:01", "Label3 := "}},
+        // A sentence whose checksum is wrong gives no reading: it is left
+        // unused.
+        TDecodedRow{
+            "AWrongChecksum",
+            true,
+            "$GNGGA,033000.00,2503.1,N,12134.5,E,4,12,0.8,50.0,M,15.0,M,,*49\r\n",
+            {"Label3 := $GNGGA,033000.00,2503.1,N,12134.5,E,4,12,0.8,50.0,M,15.0,M,,*49\r\n"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Readings, LeaveOutAbsentFieldsAndKeepEmptyOnes) {
   TDisplayUpdate update;
@@ -83,31 +100,8 @@ TEST(Readings, LeaveOutAbsentFieldsAndKeepEmptyOnes) {
 
   update.Latitude = "";
   update.Remainder = "";
-  const std::vector<TReading> readings = ReadingsOf(update);
-  ASSERT_EQ(readings.size(), 2u) << "an empty reading is written: the control is emptied";
-  EXPECT_EQ(readings[0].Control, "Edit2");
-  EXPECT_EQ(*readings[0].Text, "");
-  EXPECT_EQ(readings[1].Control, "Label3");
-  EXPECT_EQ(*readings[1].Text, "");
-}
-
-// The fix state's colour rides with its text, and with nothing else, so the
-// two never part.
-TEST(Readings, TheFixColourGoesWithTheFixTextAlone) {
-  for (const TColor& colour : {clGreen, clRed}) {
-    TDisplayUpdate update;
-    update.FixText = colour == clGreen ? "已定位" : "尚未定位";
-    update.FixColor = colour;
-    update.Satellites = "08";
-    update.Hemisphere = "北半球 東半球";
-    const std::vector<TReading> readings = ReadingsOf(update);
-    ASSERT_EQ(readings.size(), 3u);
-    EXPECT_EQ(readings[0].Control, "Label11");
-    ASSERT_NE(readings[0].Color, nullptr);
-    EXPECT_EQ(*readings[0].Color, colour);
-    EXPECT_EQ(readings[1].Color, nullptr) << readings[1].Control;
-    EXPECT_EQ(readings[2].Color, nullptr) << readings[2].Control;
-  }
+  EXPECT_EQ(Shown(update), (TShown{"Edit2 := ", "Label3 := "}))
+      << "an empty reading is written: the control is emptied";
 }
 
 }  // namespace

@@ -54,19 +54,6 @@ TEST(SerialFailures, MissingDefaultDeviceTellsHowToNameAnother) {
             "SATWATCHER_COM255=/dev/ttyUSB0)");
 }
 
-TEST(SerialFailures, NotADeviceSaysWhatTheSystemSays) {
-  QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("plain-file"));
-  QFile f(file);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.close();
-  TScopedVariable env("SATWATCHER_COM4", file.toStdString());
-  TLineControl comm;
-  const std::string message = FailureOf([&] { SetUpPort(comm); });
-  ExpectContains(message, "Cannot open port 4: " + file.toStdString() + " could not be opened: ");
-  EXPECT_NE(message.back(), '.');
-}
-
 TEST(SerialFailures, DeviceInUseBySomeoneElseSaysSo) {
   TPty pty;
   TScopedVariable env("SATWATCHER_COM4", pty.Path());

@@ -132,22 +132,120 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TLocationCase {
   const char* given;
+  const char* home;
   const char* location;
 };
 
 class DeviceLocation : public testing::TestWithParam<TLocationCase> {};
 
 TEST_P(DeviceLocation, IsUnderDevUnlessItIsAPath) {
-  EXPECT_EQ(SystemLocation(GetParam().given), GetParam().location);
+  EXPECT_EQ(SystemLocation(GetParam().given, GetParam().home), GetParam().location);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DeviceLocation,
-    testing::Values(TLocationCase{"ttyUSB0", "/dev/ttyUSB0"},
-                    TLocationCase{"/dev/ttyS3", "/dev/ttyS3"},
-                    TLocationCase{"/dev/serial/by-id/x", "/dev/serial/by-id/x"},
-                    TLocationCase{"./gps", "./gps"}, TLocationCase{"../gps", "../gps"},
-                    TLocationCase{"/tmp/gps", "/tmp/gps"}));
+    testing::Values(TLocationCase{"ttyUSB0", "/home/u", "/dev/ttyUSB0"},
+                    TLocationCase{"/dev/ttyS3", "/home/u", "/dev/ttyS3"},
+                    TLocationCase{"/dev/serial/by-id/x", "/home/u", "/dev/serial/by-id/x"},
+                    TLocationCase{"./gps", "/home/u", "./gps"},
+                    TLocationCase{"../gps", "/home/u", "../gps"},
+                    TLocationCase{"/tmp/gps", "/home/u", "/tmp/gps"},
+                    // "~" as the shell would have read it, had it seen it.
+                    TLocationCase{"~/gps", "/home/u", "/home/u/gps"},
+                    TLocationCase{"~/", "/home/u", "/home/u/"},
+                    TLocationCase{"~", "/home/u", "/home/u"}, TLocationCase{"~/gps", "", "~/gps"},
+                    // Another user's home is not looked up.
+                    TLocationCase{"~gps", "/home/u", "/dev/~gps"},
+                    TLocationCase{"gps~/x", "/home/u", "/dev/gps~/x"}));
+
+// A name that does not lead to a receiver, told as what it is; "{dir}" in
+// the name and the text is a folder of the test's own, which is also HOME.
+struct TPlainCase {
+  const char* name;
+  const char* device;
+  // What is made at {dir}/made: 'f' a file, 'd' a folder, 'p' a named
+  // pipe, 'l' a link to the test's pseudo-terminal; ' ' nothing.
+  char made;
+  // After "Cannot open port 4: "; empty when the receiver is opened.
+  const char* failure;
+
+  friend void PrintTo(const TPlainCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string Filled(std::string text, const std::string& dir) {
+  for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
+  return text;
+}
+
+class PlainlyTold : public testing::TestWithParam<TPlainCase> {};
+
+TEST_P(PlainlyTold, IsWhatTheNameLeadsTo) {
+  const TPlainCase& c = GetParam();
+  QTemporaryDir folder;
+  const std::string dir = QFile::encodeName(folder.path()).toStdString();
+  const std::string made = dir + "/made";
+  TPty pty;
+  switch (c.made) {
+    case 'f':
+      ASSERT_TRUE(QFile(QFile::decodeName(made.c_str())).open(QIODevice::WriteOnly));
+      break;
+    case 'd':
+      ASSERT_EQ(::mkdir(made.c_str(), 0700), 0);
+      break;
+    case 'p':
+      ASSERT_EQ(::mkfifo(made.c_str(), 0600), 0);
+      break;
+    case 'l':
+      ASSERT_TRUE(PointLink(made, pty.Path()));
+      break;
+    default:
+      break;
+  }
+  TScopedVariable home("HOME", dir);
+  TScopedVariable env("SATWATCHER_COM4", Filled(c.device, dir));
+  TLineControl comm;
+
+  const std::string failure = FailureOf([&] { SetUpPort(comm); });
+
+  if (*c.failure != '\0') {
+    EXPECT_EQ(failure, "Cannot open port 4: " + Filled(c.failure, dir));
+    EXPECT_EQ(comm.PortOpen(), VARIANT_FALSE);
+    return;
+  }
+  ASSERT_EQ(failure, "");
+  ASSERT_TRUE(pty.Write("$GPGGA,home\r\n"));
+  std::string received;
+  ASSERT_TRUE(PumpUntil([&] {
+    received += ReadReceivedText(comm);
+    return received.size() >= 13;
+  }));
+  EXPECT_EQ(received, "$GPGGA,home\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlainlyTold,
+    testing::Values(
+        TPlainCase{"ABareNameIsLookedForUnderDev", "satwatcher-no-such-gps", ' ',
+                   "satwatcher-no-such-gps (looked for as /dev/satwatcher-no-such-gps), named by "
+                   "SATWATCHER_COM4, does not exist. Check that the receiver is plugged in"},
+        TPlainCase{"ATildeIsTheHomeFolder", "~/made", 'l', ""},
+        TPlainCase{"ATildeNamingNothing", "~/none", ' ',
+                   "~/none (looked for as {dir}/none), named by SATWATCHER_COM4, does not exist. "
+                   "Check that the receiver is plugged in"},
+        TPlainCase{"AFile", "{dir}/made", 'f',
+                   "{dir}/made is not a serial device but a file: name the receiver's device"},
+        TPlainCase{"AFolder", "{dir}/made", 'd',
+                   "{dir}/made is not a serial device but a folder: name the receiver's device"},
+        TPlainCase{"TheHomeFolder", "~", ' ',
+                   "~ is not a serial device but a folder: name the receiver's device"},
+        // Opened without waiting for a writer, which never comes.
+        TPlainCase{"ANamedPipe", "{dir}/made", 'p',
+                   "{dir}/made is not a serial device but a named pipe: name the receiver's "
+                   "device"},
+        TPlainCase{"DevNull", "/dev/null", ' ',
+                   "/dev/null is not a serial device but a device of another kind: name the "
+                   "receiver's device"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The receiver opens by each kind of name, where the table above finds it:
 // a bare name under /dev, a "./" or "../" name from the working folder.

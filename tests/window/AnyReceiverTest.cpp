@@ -1,101 +1,71 @@
 // The reading for receivers of any kind, end to end: the window on the
 // terminal device, reading satwatcher-sim as a receiver of today ($GN
 // sentences, RMC before GGA, GSA and GSV between them) at a line speed it
-// finds itself or is given. After "接收" the readings show what the
-// simulator's sentences say, and the title names the line's speed.
+// finds itself. After "接收" the readings show what the program's own
+// reading makes of the reads the window made, and the title names the
+// line's speed.
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-#include <QRegularExpression>
 #include <optional>
+#include <string>
 
+#include "DisplayUpdate.h"
 #include "EventPump.h"
 #include "FormFixture.h"
+#include "SentenceReader.h"
 #include "SimulatedReceiver.h"
 
 namespace {
 
-// The fields of the last whole `type` sentence ("RMC") of any talker in
-// `text` with its checksum right, `accept` taking its fields; nothing when
-// there is none. Fields from the talker and type on, checksum off.
-std::optional<QStringList> LastSentence(const QString& text, const QString& type,
-                                        const std::function<bool(const QStringList&)>& accept) {
-  const QRegularExpression sentence(
-      QStringLiteral("\\$([A-Z]{2}%1,[^$*]*)\\*([0-9A-F]{2})$").arg(type));
-  const QStringList lines = text.split(QLatin1Char('\n'));
-  for (qsizetype i = lines.size(); i-- > 0;) {
-    const QRegularExpressionMatch match = sentence.match(lines[i]);
-    if (!match.hasMatch()) continue;
-    const QByteArray body = match.captured(1).toLatin1();
-    char sum = 0;
-    for (const char c : body) sum = static_cast<char>(sum ^ c);
-    if (static_cast<unsigned char>(sum) != match.captured(2).toUInt(nullptr, 16)) continue;
-    const QStringList fields = match.captured(1).split(QLatin1Char(','));
-    if (accept(fields)) return fields;
-  }
-  return std::nullopt;
+QString TextOf(const std::optional<std::string>& field, const QString& before) {
+  return field ? QString::fromStdString(*field) : before;
 }
 
-// What the window shows of the last GGA and the last valid RMC in `text`,
-// read as a person reads the sentences.
-std::optional<TWindowState> ReadingsOf(const QString& text) {
-  const auto gga =
-      LastSentence(text, QStringLiteral("GGA"), [](const QStringList& f) { return f.size() >= 8; });
-  const auto rmc = LastSentence(text, QStringLiteral("RMC"), [](const QStringList& f) {
-    return f.size() >= 10 && f[2] == QLatin1String("A");
-  });
-  if (!gga || !rmc) return std::nullopt;
-  TWindowState s;
-  const bool fixed = (*gga)[6] == QLatin1String("1");
-  s.Label11 = fixed ? QStringLiteral("已定位") : QStringLiteral("尚未定位");
-  s.Label11Colour = fixed ? kGreen : kRed;
-  s.Label9 = (*gga)[7];
-  s.Edit2 = (*rmc)[3];
-  s.Edit1 = (*rmc)[5];
-  s.Label7 =
-      QString((*rmc)[4] == QLatin1String("N") ? QStringLiteral("北半球")
-                                              : QStringLiteral("南半球")) +
-      QLatin1Char(' ') +
-      ((*rmc)[6] == QLatin1String("W") ? QStringLiteral("西半球") : QStringLiteral("東半球"));
-  const QDateTime utc(QDate::fromString((*rmc)[9], QStringLiteral("ddMMyy")).addYears(100),
-                      QTime::fromString((*rmc)[1].left(6), QStringLiteral("HHmmss")), Qt::UTC);
-  s.Label5 = utc.addSecs(8 * 3600).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+// What the window shows after the reads the program's own reading has been
+// given, over what it showed before the first: each reading its latest
+// value, and what the last read left unused.
+TWindowState ShownAfter(const TDisplayUpdate& shown, const TWindowState& before) {
+  TWindowState s = before;
+  s.Memo1 = QString();
+  s.Label11 = TextOf(shown.FixText, before.Label11);
+  if (shown.FixColor) {
+    s.Label11Colour = QColor(shown.FixColor->Red, shown.FixColor->Green, shown.FixColor->Blue);
+  }
+  s.Label9 = TextOf(shown.Satellites, before.Label9);
+  s.Edit2 = TextOf(shown.Latitude, before.Edit2);
+  s.Label7 = TextOf(shown.Hemisphere, before.Label7);
+  s.Edit1 = TextOf(shown.Longitude, before.Edit1);
+  s.Label5 = TextOf(shown.LocalTime, before.Label5);
+  s.Label3 = TextOf(shown.Remainder, before.Label3);
   return s;
 }
 
-struct TLiveCase {
-  const char* Name;
-  int Baud;   // the simulated receiver's line speed
-  int Given;  // --speed; 0 for auto, found from the line
-};
-
-void PrintTo(const TLiveCase& c, std::ostream* os) { *os << c.Name; }
-
-class AnyReceiver : public ::testing::TestWithParam<TLiveCase> {};
-
-TEST_P(AnyReceiver, ReadingsShowTheSentencesAndTheTitleNamesTheSpeed) {
-  const TLiveCase& c = GetParam();
+// The receiver's speed found from the line, on the real terminal device and
+// the window's own 1000 ms timer. The same rules at other speeds, and at a
+// speed given, are held on a clock the tests move (tests/rules/).
+TEST(AnyReceiver, ReadingsShowTheSentencesAndTheTitleNamesTheSpeed) {
+  constexpr int kBaud = 9600;
   TWindowOnSimulator on;
-  ASSERT_TRUE(on.Start({QStringLiteral("--speed"), QString::number(c.Baud)},
-                       {.AnyReceiver = true, .Speed = c.Given, .Port = {}}));
+  ASSERT_TRUE(on.Start({QStringLiteral("--speed"), QString::number(kBaud)},
+                       {.AnyReceiver = true, .Speed = 0, .Port = {}}));
   TForm2Window& form = *on.form;
   const TWindowState initial = Snapshot(form);
-  // A given speed is on the line from the start; no search.
-  EXPECT_EQ(form.windowTitle(), AnyReceiverTitle(c.Given));
-  if (c.Given != 0) {
-    EXPECT_EQ(form.MSComm1.Settings(), std::to_string(c.Given) + ",n,8,1");
-  }
+  EXPECT_EQ(form.windowTitle(), AnyReceiverTitle(0));
   QStringList titles;
   QObject::connect(&form, &QWidget::windowTitleChanged,
                    [&](const QString& title) { titles << title; });
-  // Everything the window read, read after read, as the memo showed each.
+  // Every read the window made, as the memo showed each, read again by the
+  // program's own reading, read after read.
+  TSentenceReader reader;
+  TDisplayUpdate readings;
   QString received;
   QString read = form.Memo1->toPlainText();
   const auto nextRead = [&] {
     const bool ticked = PumpUntil([&] { return form.Memo1->toPlainText() != read; });
     read = form.Memo1->toPlainText();
     received += read;
+    ShowUpdate(readings, reader.Read(read.toStdString()));
     return ticked;
   };
   const auto allShown = [&] {
@@ -115,25 +85,20 @@ TEST_P(AnyReceiver, ReadingsShowTheSentencesAndTheTitleNamesTheSpeed) {
     ASSERT_TRUE(nextRead()) << "no tick showed a read";
   }
   for (int tick = 0;; ++tick) {
-    const std::optional<TWindowState> expected = ReadingsOf(received);
-    ASSERT_TRUE(expected) << "no whole GGA and RMC in what the window read:\n"
-                          << received.toStdString();
     TWindowState shown = Snapshot(form);
-    shown.Memo1 = shown.Label3 = QString();
-    EXPECT_EQ(shown, *expected) << "at the first reading's tick and " << tick << " after";
+    shown.Memo1 = QString();
+    EXPECT_EQ(shown, ShownAfter(readings, initial))
+        << "at the first reading's tick and " << tick << " after; read:\n"
+        << received.toStdString();
     if (tick == 3) break;
     ASSERT_TRUE(nextRead()) << "no tick showed a read";
   }
-  EXPECT_EQ(form.windowTitle(), AnyReceiverTitle(c.Baud));
+  // A receiver of today, with a fix: its sentences are read, not only taken.
+  EXPECT_EQ(Snapshot(form).Label11, QStringLiteral("已定位"));
+  EXPECT_EQ(form.windowTitle(), AnyReceiverTitle(kBaud));
   // Found once, without a detour through another speed.
-  EXPECT_EQ(titles, c.Given != 0 ? QStringList() : QStringList{AnyReceiverTitle(c.Baud)});
+  EXPECT_EQ(titles, QStringList{AnyReceiverTitle(kBaud)});
   EXPECT_TRUE(on.boxes.Seen.empty()) << on.boxes.Seen.front().Text.toStdString();
 }
-
-INSTANTIATE_TEST_SUITE_P(Simulator, AnyReceiver,
-                         ::testing::Values(TLiveCase{"Found9600", 9600, 0},
-                                           TLiveCase{"Found38400", 38400, 0},
-                                           TLiveCase{"Given4800", 4800, 4800}),
-                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -33,8 +33,9 @@ TRun RunProgram(const QStringList& arguments, const QProcessEnvironment& env) {
   return run;
 }
 
-// An environment with no display of any kind, and a runtime folder of its
-// own, which Qt would otherwise say on standard error it lacks.
+// An environment with no display of any kind (ChildEnvironment names no
+// platform and no Wayland display), and a runtime folder of its own, which
+// Qt would otherwise say on standard error it lacks.
 class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,9 +101,10 @@ void PrintTo(const TRefusal& r, std::ostream* os) { *os << r.Arguments.join(' ')
 
 class RefusedOption : public CommandLine, public ::testing::WithParamInterface<TRefusal> {};
 
-// Refused after Qt took out its own options ("-platform offscreen" here),
+// Refused before Qt is asked for anything, with no display at all, and
 // before the port is opened: the line named by the port's variable is never
-// opened, and its settings stay as they were.
+// opened, and its settings stay as they were. Qt's own options and their
+// values are passed over.
 TEST_P(RefusedOption, EndsWithOneLineNamingItAndOpensNothing) {
   const TRefusal& r = GetParam();
   TPty line;
@@ -112,10 +114,9 @@ TEST_P(RefusedOption, EndsWithOneLineNamingItAndOpensNothing) {
   ASSERT_FALSE(opens.Opened());
   env.insert(QStringLiteral("SATWATCHER_COM4"), QString::fromStdString(line.Path()));
 
-  const TRun run = RunProgram(
-      QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} + r.Arguments, env);
+  const TRun run = RunProgram(r.Arguments, env);
 
-  ASSERT_TRUE(run.Exited);
+  ASSERT_TRUE(run.Exited) << "it did not end by itself: " << run.Err.toStdString();
   EXPECT_EQ(run.Code, 2);
   EXPECT_EQ(run.Out, "");
   EXPECT_TRUE(run.Err.startsWith("satwatcher: ")) << run.Err.toStdString();
@@ -126,14 +127,51 @@ TEST_P(RefusedOption, EndsWithOneLineNamingItAndOpensNothing) {
   EXPECT_TRUE(SameSettings(line.Settings(), before)) << "the line's settings changed";
 }
 
+QStringList Words(const char* line) { return QString::fromLatin1(line).split(QLatin1Char(' ')); }
+
 INSTANTIATE_TEST_SUITE_P(
     Options, RefusedOption,
     ::testing::Values(
-        TRefusal{{QStringLiteral("--speed"), QStringLiteral("1234")}, "--speed 1234"},
-        TRefusal{{QStringLiteral("--any-receiver"), QStringLiteral("--bogus")}, "--bogus"},
-        TRefusal{{QStringLiteral("--any-receiver"), QStringLiteral("--port")}, "--port"},
-        TRefusal{{QStringLiteral("--speed"), QStringLiteral("auto")}, "--speed auto"}),
+        TRefusal{Words("--speed 1234"), "--speed 1234"},
+        TRefusal{Words("--any-receiver --bogus"), "--bogus"},
+        TRefusal{Words("--any-receiver --port"), "--port"},
+        TRefusal{Words("--speed auto"), "--speed auto"},
+        TRefusal{Words("-platform offscreen --speed=96OO"), "--speed 96OO"},
+        TRefusal{Words("-style fusion -display :1 --any-receiver -x"), "-x"},
+        TRefusal{Words("--port --any-receiver"), "--port needs"},
+        TRefusal{Words("--speed 4800 -iconic --speed 9600"), "--speed is given twice"},
+        TRefusal{Words("--port /dev/ttyUSB0 --port /dev/ttyUSB1"), "--port is given twice"}),
     [](const auto& info) { return "Row" + std::to_string(info.index); });
+
+// A command line the program takes, with no display to show the window on:
+// one line that says so, and exit status 1, where Qt would abort. With a
+// display named that cannot be reached, Qt's reason is told on that line.
+TEST_F(CommandLine, NoDisplayEndsWithOneLine) {
+  struct TCase {
+    const char* Display;  // DISPLAY, or none
+    QStringList Arguments;
+    const char* Told;
+  };
+  const TCase cases[] = {
+      {nullptr, {}, "satwatcher: no display to show the window on"},
+      {nullptr, Words("--any-receiver --speed 9600 -style fusion"),
+       "satwatcher: no display to show the window on"},
+      // No X server answers at this number.
+      {":7391", Words("--any-receiver"), "satwatcher: the window cannot be shown: "},
+      {nullptr, Words("-display :7391"), "satwatcher: the window cannot be shown: "},
+  };
+  for (const TCase& c : cases) {
+    QProcessEnvironment caseEnv = env;
+    if (c.Display != nullptr) caseEnv.insert(QStringLiteral("DISPLAY"), QLatin1String(c.Display));
+    const TRun run = RunProgram(c.Arguments, caseEnv);
+    const std::string name = c.Arguments.join(' ').toStdString();
+    ASSERT_TRUE(run.Exited) << name << ": " << run.Err.toStdString();
+    EXPECT_EQ(run.Code, 1) << name;
+    EXPECT_TRUE(run.Err.startsWith(c.Told)) << name << ": " << run.Err.toStdString();
+    EXPECT_EQ(run.Err.count('\n'), 1) << name << ": " << run.Err.toStdString();
+    EXPECT_EQ(run.Out, "") << name;
+  }
+}
 
 // Qt's own -style beside --any-receiver: the style is Qt's, the reading the
 // program's. Each style draws the buttons its own way; the reading finds the

@@ -350,6 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         TStartRow{"Maximized", {"satwatcher", "-maximized"}, TStartState::Maximized},
         TStartRow{"Iconic", {"satwatcher", "-iconic"}, TStartState::Minimized},
         TStartRow{"LastWins", {"satwatcher", "-iconic", "-maximized"}, TStartState::Maximized},
+        TStartRow{"TwoDashes", {"satwatcher", "--iconic"}, TStartState::Minimized},
         TStartRow{"ProgramNameIsNoRequest", {"-maximized"}, TStartState::Normal},
         TStartRow{"OtherWordsIgnored", {"satwatcher", "maximized", "-x"}, TStartState::Normal}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -45,12 +45,7 @@ bool Refuse(const std::string& what) {
 
 std::string Quoted(std::string_view arg) { return "'" + std::string(arg) + "'"; }
 
-long SpeedOf(std::string_view text) {
-  for (const long speed : kReceiverSpeeds) {
-    if (text == std::to_string(speed)) return speed;
-  }
-  return 0;
-}
+long SpeedOf(std::string_view text) { return ReceiverSpeedOf(text).value_or(0); }
 
 // False after saying what is wrong; exits for --help.
 bool ParseArgs(int argc, char** argv, TOptions& options) {

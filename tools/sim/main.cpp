@@ -7,10 +7,10 @@
 // on the line.
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,8 +82,9 @@ bool ParseColdStart(std::string_view arg, int& seconds, bool& valid) {
 }
 
 bool ParseSpeed(std::string_view text, long& speed) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
-  return error == std::errc() && end == text.data() + text.size() && IsReceiverSpeed(speed);
+  const std::optional<std::int32_t> baud = ReceiverSpeedOf(text);
+  if (baud) speed = *baud;
+  return baud.has_value();
 }
 
 bool ParseArgs(int argc, char** argv, TOptions& options) {

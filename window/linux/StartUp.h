@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
 
 class QApplication;
 class QString;
@@ -23,8 +27,26 @@ void SetProgramIcon(const QString& resource);
 enum class TStartState { Normal, Maximized, Minimized };
 
 // The launcher's request on the command line, as X programs take it:
-// "-maximized" or "-iconic" (minimised); anything else means normal.
+// "-maximized" or "-iconic" (minimised), with one dash or two; anything
+// else means normal.
 TStartState StartStateFromArguments(const QStringList& arguments);
+
+// The options Qt's application object takes itself (-platform offscreen,
+// -style fusion, -display :1, ...), and those the start-up reads after it
+// (-maximized, -iconic): the program's own command line passes over them.
+const TPlatformOptions& QtOptions();
+
+// Why the window could have no display, from the command line and the
+// environment alone: none of -platform, -display, QT_QPA_PLATFORM, DISPLAY
+// or WAYLAND_DISPLAY names one. Empty when one is named.
+std::string MissingDisplay(const std::vector<std::string>& arguments);
+
+// The application object, which takes Qt's options out of `argc` and
+// `argv`. Qt aborts the program when it cannot open the display it was
+// given; this ends it instead with one line on standard error, "satwatcher:
+// the window cannot be shown: " and Qt's reason, and exit status 1. What Qt
+// says while the object is made is held until it is made, then said.
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv);
 
 // Shows the main window at its place, in the state asked for. In the normal
 // state the size the window has now becomes its outer size, frame included,
