@@ -1,14 +1,19 @@
 // The real satwatcher-decode binary, run as a user runs it: its own rules
 // (reading standard input, the -0 form, the reads of --any-receiver, a capture
-// file, JSON escaping, options, a failed write), and examples end to end. The decoding itself is
-// the decoder's, tested on its own.
+// file, JSON escaping, options, a failed write), and examples end to end; its
+// output for every recorded log; a pipe that brings its bytes slowly, and one
+// that brings more than memory holds. The decoding itself is the decoder's,
+// tested on its own.
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +255,135 @@ TEST(DecodeTool, HelpGoesToStandardOutput) {
             "usage: satwatcher-decode [-0] < received-text\n"
             "       satwatcher-decode --any-receiver --speed N [file]\n");
 }
+
+// The log with a NUL after every third line feed: texts of three lines.
+QByteArray InThreeLineTexts(const QByteArray& log) {
+  QByteArray texts;
+  int lines = 0;
+  for (const char c : log) {
+    texts.append(c);
+    if (c == '\n' && ++lines % 3 == 0) texts.append('\0');
+  }
+  return texts;
+}
+
+// Every recorded log in every way of reading it prints what its row's digest
+// says, byte for byte.
+TEST(DecodeToolCorpus, EveryLogPrintsWhatItsDigestHolds) {
+  std::ifstream digests(SATWATCHER_DECODE_DIGESTS);
+  ASSERT_TRUE(digests) << SATWATCHER_DECODE_DIGESTS;
+  int rows = 0;
+  for (std::string row; std::getline(digests, row);) {
+    if (row.empty() || row.front() == '#') continue;
+    std::istringstream fields(row);
+    std::string log;
+    std::string mode;
+    std::string digest;
+    fields >> log >> mode >> digest;
+    SCOPED_TRACE(row);
+    const QString path = QStringLiteral(SATWATCHER_CORPUS_DIR "/") + QString::fromStdString(log);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    TRun run;
+    if (mode == "text") {
+      run = RunToEnd(DecodeToolProgram(), {}, bytes);
+    } else if (mode == "texts") {
+      run = RunToEnd(DecodeToolProgram(), {QStringLiteral("-0")}, InThreeLineTexts(bytes));
+    } else {
+      run = RunToEnd(DecodeToolProgram(),
+                     {QStringLiteral("--any-receiver"), QStringLiteral("--speed"),
+                      QString::fromStdString(mode), path});
+    }
+    EXPECT_TRUE(run.Exited && run.Code == 0);
+    EXPECT_EQ(QCryptographicHash::hash(run.Out, QCryptographicHash::Sha256).toHex().toStdString(),
+              digest);
+    ++rows;
+  }
+  EXPECT_GT(rows, 0);
+}
+
+struct SlowPipeCase {
+  const char* name;
+  QStringList arguments;
+  // What is written, and the line that must come of it while the pipe is
+  // still open.
+  std::vector<std::pair<std::string, std::string>> steps;
+};
+
+void PrintTo(const SlowPipeCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeToolSlowPipe : public testing::TestWithParam<SlowPipeCase> {};
+
+TEST_P(DecodeToolSlowPipe, PrintsEachLineBeforeTheWriterCloses) {
+  TChildProcess tool;
+  ASSERT_TRUE(tool.Start(DecodeToolProgram(), GetParam().arguments));
+  for (const auto& [bytes, line] : GetParam().steps) {
+    tool.write(QByteArray::fromStdString(bytes));
+    // Bounded, for a tool that waits for the end: a line comes well within it.
+    EXPECT_EQ(tool.FirstLine(20000).toStdString(), line) << "after writing '" << bytes << "'";
+  }
+  tool.closeWriteChannel();
+  EXPECT_TRUE(tool.WaitForEnd());
+  EXPECT_TRUE(tool.ExitedWith(0));
+  EXPECT_EQ(tool.readAllStandardOutput().toStdString(), "") << "no line more";
+}
+
+const std::string kPairLine = kPairJson.substr(0, kPairJson.size() - 1);
+
+const SlowPipeCase kSlowPipeCases[] = {
+    // Each sentence is a read of its own: it is all that came.
+    {"AnyReceiverReads",
+     {kAny, kSpeed, QStringLiteral("9600")},
+     {{kGga, "{" + kShownGga + R"("Remainder":""})"},
+      {kRmc, "{" + kShownGga + kShownRmc + R"("Remainder":""})"}}},
+    {"NulSeparatedTexts",
+     {QStringLiteral("-0")},
+     {{kGga + kRmc + kNul, kPairLine}, {"x\ny" + kNul, R"({"Remainder":"y"})"}}},
+    // The text ends at its NUL: what follows is not waited for.
+    {"OneTextToItsNul", {}, {{kGga + kRmc + kNul + "more", kPairLine}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DecodeToolSlowPipe, testing::ValuesIn(kSlowPipeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EndlessInputCase {
+  const char* name;
+  QStringList arguments;
+};
+
+void PrintTo(const EndlessInputCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeToolEndlessInput : public testing::TestWithParam<EndlessInputCase> {};
+
+// Noise from /dev/urandom, more of it than the tool may take in memory: each
+// way of reading it ends by itself when the noise does, with no failure.
+TEST_P(DecodeToolEndlessInput, NoiseBeyondTheMemoryLimitEndsCleanly) {
+#ifdef SATWATCHER_SANITIZED
+  const QString limit;
+#else
+  // Some 16 MB of address space: the tool's own few MB fit, the noise does not.
+  const QString limit = QStringLiteral("ulimit -v 16384; ");
+#endif
+  QStringList arguments = {QStringLiteral("-c"),
+                           limit + QStringLiteral("head -c 16000000 /dev/urandom | "
+                                                  "\"$0\" \"$@\" > /dev/null"),
+                           DecodeToolProgram()};
+  arguments += GetParam().arguments;
+  const TRun run = RunToEnd(QStringLiteral("/bin/sh"), arguments);
+  EXPECT_TRUE(run.Exited);
+  EXPECT_EQ(run.Code, 0);
+  EXPECT_EQ(run.Err.toStdString(), "");
+}
+
+const EndlessInputCase kEndlessInputCases[] = {
+    {"OneText", {}},
+    {"NulSeparated", {QStringLiteral("-0")}},
+    {"AnyReceiver", {kAny, kSpeed, QStringLiteral("115200")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DecodeToolEndlessInput, testing::ValuesIn(kEndlessInputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodeTool, FailedWriteIsReportedAsFailure) {
   const ToolRun run = RunDecode({}, kGga + kRmc, QStringLiteral("/dev/full"));

@@ -6,6 +6,10 @@
 //   satwatcher-decode --any-receiver --speed N [FILE]
 //                          the capture read as the window's reading for any
 //                          receiver reads it at N baud: one line a read
+//
+// The input is read piece by piece and each line printed as soon as it is
+// known, so a capture of any size takes the same memory, and a live device or
+// a pipe that does not end shows each read as it comes.
 
 #include <cerrno>
 #include <cstdio>
@@ -19,9 +23,10 @@
 #include <io.h>
 #endif
 
-#include "ReceivedTextDecoder.h"
+#include "Input.h"
 #include "ReceiverSpeeds.h"
 #include "SentenceReader.h"
+#include "StreamedText.h"
 #include "UpdateJson.h"
 
 namespace {
@@ -81,33 +86,98 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
   return true;
 }
 
-bool ReadAll(std::FILE* in, std::string& text) {
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
-  return std::ferror(in) == 0;
+// Hands what is gathered in `out` to standard output, at once for a stream:
+// a line is read as soon as it is printed. False when it cannot be written.
+bool Emit(std::string& out, bool flush) {
+  const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() &&
+                       (!flush || std::fflush(stdout) == 0);
+  out.clear();
+  return written;
 }
 
-void PrintLine(std::string line, std::FILE* out) {
-  line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), out);
+// The bytes a text mode takes at a time: they are decoded as they come, so
+// their size sets only how often.
+constexpr std::size_t kPieceSize = 16384;
+
+enum class ERun { Done, ReadFailed, WriteFailed };
+
+// All of the input is one text, up to its first NUL, as a serial read ends
+// there; what follows is read and not used.
+ERun PrintText(TInput& input) {
+  char piece[kPieceSize];
+  TStreamedText text;
+  std::string out;
+  bool ended = false;  // the NUL came
+  for (long got = 0; (got = input.ReadSome(piece, sizeof piece)) != 0;) {
+    if (got < 0) return ERun::ReadFailed;
+    if (ended) continue;
+    const std::string_view bytes(piece, static_cast<std::size_t>(got));
+    const std::size_t nul = bytes.find('\0');
+    text.Add(bytes.substr(0, nul), out);
+    if (nul != std::string_view::npos) {
+      text.Finish(out);
+      ended = true;
+    }
+    if (!Emit(out, ended && input.IsStream())) return ERun::WriteFailed;
+  }
+  if (!ended) text.Finish(out);
+  return Emit(out, false) ? ERun::Done : ERun::WriteFailed;
 }
 
-// The window never decodes an empty text; the tool says so with an empty object.
-void PrintUpdate(std::string_view text, std::FILE* out) {
-  PrintLine(text.empty() ? std::string("{}") : UpdateToJson(DecodeReceivedText(text)), out);
+// A NUL ends a text; a final NUL does not start another one.
+ERun PrintTexts(TInput& input) {
+  char piece[kPieceSize];
+  TStreamedText text;
+  std::string out;
+  bool begun = false;  // a byte has come since the last NUL
+  for (long got = 0; (got = input.ReadSome(piece, sizeof piece)) != 0;) {
+    if (got < 0) return ERun::ReadFailed;
+    std::string_view bytes(piece, static_cast<std::size_t>(got));
+    bool finished = false;
+    while (!bytes.empty()) {
+      const std::size_t nul = bytes.find('\0');
+      text.Add(bytes.substr(0, nul), out);
+      if (nul == std::string_view::npos) {
+        begun = true;
+        break;
+      }
+      text.Finish(out);
+      finished = true;
+      begun = false;
+      bytes.remove_prefix(nul + 1);
+    }
+    if (!Emit(out, finished && input.IsStream())) return ERun::WriteFailed;
+  }
+  if (begun) text.Finish(out);
+  return Emit(out, false) ? ERun::Done : ERun::WriteFailed;
 }
 
 // One read a second, as many bytes as the line carries in one (10 bits a
 // byte); after each, what the window shows.
-void PrintReads(std::string_view capture, long speed, std::FILE* out) {
-  const auto size = static_cast<std::size_t>(speed / 10);
+ERun PrintReads(TInput& input, long speed) {
+  std::string read(static_cast<std::size_t>(speed / 10), '\0');
   TSentenceReader reader;
   TDisplayUpdate shown;
-  for (std::size_t at = 0; at < capture.size(); at += size) {
-    ShowUpdate(shown, reader.Read(capture.substr(at, size)));
-    PrintLine(UpdateToJson(shown), out);
+  std::string out;
+  for (long got = 0; (got = input.ReadPiece(read.data(), read.size())) != 0;) {
+    if (got < 0) return ERun::ReadFailed;
+    ShowUpdate(shown, reader.Read(std::string_view(read.data(), static_cast<std::size_t>(got))));
+    out = UpdateToJson(shown);
+    out.push_back('\n');
+    if (!Emit(out, input.IsStream())) return ERun::WriteFailed;
   }
+  return ERun::Done;
+}
+
+// Says the input could not be read; the exit status for it.
+int CannotRead(const char* file, int error) {
+  if (file != nullptr) {
+    std::fprintf(stderr, "satwatcher-decode: cannot read '%s': %s\n", file, std::strerror(error));
+  } else {
+    std::fprintf(stderr, "satwatcher-decode: cannot read standard input: %s\n",
+                 std::strerror(error));
+  }
+  return 1;
 }
 
 }  // namespace
@@ -128,42 +198,15 @@ int main(int argc, char** argv) {
   }
 #endif
 
-  std::string input;
-  if (options.File != nullptr) {
-    std::FILE* in = std::fopen(options.File, "rb");
-    const bool read = in != nullptr && ReadAll(in, input);
-    const int error = errno;
-    if (in != nullptr) std::fclose(in);
-    if (!read) {
-      std::fprintf(stderr, "satwatcher-decode: cannot read '%s': %s\n", options.File,
-                   std::strerror(error));
-      return 1;
-    }
-  } else if (!ReadAll(stdin, input)) {
-    std::fprintf(stderr, "satwatcher-decode: cannot read standard input: %s\n",
-                 std::strerror(errno));
-    return 1;
-  }
-
-  const std::string_view all = input;
-  if (options.AnyReceiver) {
-    PrintReads(all, options.Speed, stdout);
-  } else if (!options.Separated) {
-    // As a serial read does, the text ends at its first NUL.
-    PrintUpdate(all.substr(0, all.find('\0')), stdout);
-  } else {
-    // A NUL ends a text; a final NUL does not start another one.
-    std::size_t start = 0;
-    while (start < all.size()) {
-      const std::size_t nul = all.find('\0', start);
-      const std::size_t end = nul == std::string_view::npos ? all.size() : nul;
-      PrintUpdate(all.substr(start, end - start), stdout);
-      start = end + 1;
-    }
-  }
+  TInput input(options.File);
+  if (!input.Opened()) return CannotRead(options.File, input.Error());
+  const ERun run = options.AnyReceiver ? PrintReads(input, options.Speed)
+                   : options.Separated ? PrintTexts(input)
+                                       : PrintText(input);
+  if (run == ERun::ReadFailed) return CannotRead(options.File, input.Error());
 
   // A full disk or a closed pipe must not look like a clean run.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+  if (run == ERun::WriteFailed || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fprintf(stderr, "satwatcher-decode: cannot write standard output: %s\n",
                  std::strerror(errno));
     return 1;
