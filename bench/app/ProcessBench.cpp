@@ -381,6 +381,14 @@ void MeasureMemoryAndCpu(benchmark::State& state, const QString& device,
     }
     Sleep(1.5);                            // the first tick comes one interval after the press
     const TSpan busy = Watch(pid, ticks);  // one tick a second
+    if (program.Process().waitForFinished(0)) {
+      const bool crashed = program.Process().exitStatus() == QProcess::CrashExit;
+      state.SkipWithError(("the program ended while polling (" +
+                           std::string(crashed ? "crashed" : "exit status ") +
+                           (crashed ? "" : std::to_string(program.Process().exitCode())) + ")")
+                              .c_str());
+      break;
+    }
     const TResident afterTicks = ResidentOf(pid);
 
     state.SetIterationTime(ticks);
