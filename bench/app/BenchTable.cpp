@@ -19,8 +19,6 @@
 #include <functional>
 #include <optional>
 
-#include "ReceiverSpeeds.h"
-
 namespace {
 
 // A benchmark's run: its name as the program declares it ("BM_Tick/
@@ -121,33 +119,62 @@ void Print(const QList<TRow>& rows) {
   }
 }
 
+// A target a figure is held to: its text, and the bound it must not pass
+// (none: the text only says what to expect).
+struct TTarget {
+  const char* Text = "";
+  std::optional<double> AtMost;
+};
+
+// What to expect, with no verdict.
+TTarget Expect(const char* text) { return {text, std::nullopt}; }
+
+// A bound the figure must not pass.
+TTarget AtMost(const char* text, double bound) { return {text, bound}; }
+
+TRow Held(const QString& figure, std::optional<double> value, int decimals, const char* unit,
+          const TTarget& target = {}) {
+  return {figure, Number(value, decimals, unit), QLatin1String(target.Text),
+          target.AtMost ? Verdict(value, [bound = *target.AtMost](double v) { return v <= bound; })
+                        : QString()};
+}
+
 // What one run of the real program says of its polling: CPU per tick and
-// with polling off, wake-ups a second in both; `targets` for the last three.
+// with polling off, wake-ups a second in both, of all its threads and of the
+// serial control's own (when it has one), each against its target.
 struct TPollingTargets {
-  const char* IdleCpu;
-  const char* PollingWakeUps;
-  const char* IdleWakeUps;
+  TTarget CpuPerTick;
+  TTarget IdleCpu;
+  TTarget PollingWakeUps;
+  TTarget IdleWakeUps;
+  TTarget LineIdleWakeUps;
+  bool LineThread = false;
 };
 
 QList<TRow> PollingRows(const TRunKey& run, const TPollingTargets& targets) {
-  const std::optional<double> cpuTick = Field(run, "cpu_per_tick_ms");
   const int idleSeconds = static_cast<int>(Field(run, "idle_s").value_or(0));
-  return {
-      TRow{"  CPU per tick while polling (one a second)", Number(cpuTick, 2, "ms"), "< 1 ms",
-           Verdict(cpuTick, [](double v) { return v < 1; })},
-      TRow{QStringLiteral("  CPU while idle (polling off), %1 s").arg(idleSeconds),
-           Number(Field(run, "idle_cpu_ms"), 0, "ms"),
-           targets.IdleCpu,
-           {}},
-      TRow{"  wake-ups a second while polling (context switches)",
-           Number(Field(run, "wakeups_polling_per_s"), 1, "/s"),
-           targets.PollingWakeUps,
-           {}},
-      TRow{"  wake-ups a second while idle (polling off)",
-           Number(Field(run, "wakeups_idle_per_s"), 1, "/s"),
-           targets.IdleWakeUps,
-           {}},
-  };
+  QList<TRow> rows;
+  if (Field(run, "ticks").value_or(1) > 0) {
+    rows << Held("  CPU per tick while polling (one a second)", Field(run, "cpu_per_tick_ms"), 2,
+                 "ms", targets.CpuPerTick);
+  }
+  rows << Held(QStringLiteral("  CPU while idle (polling off), %1 s").arg(idleSeconds),
+               Field(run, "idle_cpu_ms"), 1, "ms", targets.IdleCpu);
+  if (Field(run, "ticks").value_or(1) > 0) {
+    rows << Held("  wake-ups a second while polling (context switches)",
+                 Field(run, "wakeups_polling_per_s"), 1, "/s", targets.PollingWakeUps);
+    if (targets.LineThread) {
+      rows << Held("    of them the line's thread", Field(run, "line_wakeups_polling_per_s"), 1,
+                   "/s");
+    }
+  }
+  rows << Held("  wake-ups a second while idle (polling off)", Field(run, "wakeups_idle_per_s"), 1,
+               "/s", targets.IdleWakeUps);
+  if (targets.LineThread) {
+    rows << Held("    of them the line's thread", Field(run, "line_wakeups_idle_per_s"), 1, "/s",
+                 targets.LineIdleWakeUps);
+  }
+  return rows;
 }
 
 }  // namespace
@@ -177,9 +204,17 @@ int main(int argc, char* argv[]) {
 
   const TRunKey startUp{"BM_StartUp", "median"};
   const TRunKey process{"BM_ResidentMemoryAndCpu", {}};
-  const TRunKey anyReceiver{"BM_AnyReceiverMemoryAndCpu", {}};
-  const auto firstReading = [](int baud) {
-    return TRunKey{QStringLiteral("BM_FirstReading/%1").arg(baud), QStringLiteral("median")};
+  const TRunKey lineRate{"BM_DefaultAtLineRate", {}};
+  const TRunKey silentLine{"BM_AnyReceiverSilentLine", {}};
+  const auto anyReceiver = [](int baud) {
+    return TRunKey{QStringLiteral("BM_AnyReceiverMemoryAndCpu/%1").arg(baud), {}};
+  };
+  const auto gpsdWithXgps = [](int baud) {
+    return TRunKey{QStringLiteral("BM_GpsdWithXgps/%1").arg(baud), {}};
+  };
+  // Its median or worst ("max") round.
+  const auto firstReading = [](int baud, const char* aggregate) {
+    return TRunKey{QStringLiteral("BM_FirstReading/%1").arg(baud), QLatin1String(aggregate)};
   };
   const TRunKey soak{"BM_Soak", {}};
   const TRunKey formResident{"BM_BareFormResident", {}};
@@ -190,8 +225,9 @@ int main(int argc, char* argv[]) {
   const int startUpRuns = static_cast<int>(Field(startUp, "repetitions").value_or(0));
   const int ticks = static_cast<int>(Field(process, "ticks").value_or(0));
   const int soakTicks = static_cast<int>(Field(soak, "ticks").value_or(0));
-  const int anyTicks = static_cast<int>(Field(anyReceiver, "ticks").value_or(0));
-  const int rounds = static_cast<int>(Field(firstReading(4800), "repetitions").value_or(0));
+  const int lineRateTicks = static_cast<int>(Field(lineRate, "ticks").value_or(0));
+  const int rounds =
+      static_cast<int>(Field(firstReading(4800, "median"), "repetitions").value_or(0));
 
   const std::optional<double> shown = TimeMs(startUp, "real_time");
   const std::optional<double> rssStart = KiBToMB(Field(process, "rss_start_kib"));
@@ -256,7 +292,9 @@ int main(int argc, char* argv[]) {
                {}}
        << TRow{"  the program over the bare window, round by round", Number(shownRatio, 2, "x"),
                "<= 1.3 x", Verdict(shownRatio, atMost(1.3))}
-       << TRow{QStringLiteral("Memory and CPU (real binary, simulator, %1 ticks)").arg(ticks),
+       << TRow{QStringLiteral(
+                   "Memory and CPU (real binary, simulator's pair sent at once, %1 ticks)")
+                   .arg(ticks),
                {},
                {},
                {}}
@@ -289,30 +327,100 @@ int main(int argc, char* argv[]) {
                Verdict(rssRatio, atMost(1.2))}
        << TRow{QStringLiteral("  resident after %1 ticks").arg(ticks), Number(rssTicks, 1, "MB"),
                "< 40 MB", Verdict(rssTicks, under(40))}
-       << PollingRows(process, {"~ 0", "floor: 1 (the tick)", "~ 0"})
-       << TRow{QStringLiteral("Any receiver (--any-receiver, simulator at 9600 baud, %1 ticks)")
-                   .arg(anyTicks),
+       << PollingRows(process, {.CpuPerTick = AtMost("<= 1 ms", 1),
+                                .IdleCpu = Expect("~ 0"),
+                                .PollingWakeUps = Expect("floor: 1 (the tick)"),
+                                .IdleWakeUps = Expect("~ 0"),
+                                .LineIdleWakeUps = {},
+                                .LineThread = false})
+       << TRow{QStringLiteral("Default reading on a 600-baud line (simulator's --line-rate, %1 "
+                              "ticks)")
+                   .arg(lineRateTicks),
                {},
                {},
                {}}
-       << TRow{"  resident after start",
-               Number(KiBToMB(Field(anyReceiver, "rss_start_kib")), 1, "MB"), "< 40 MB",
-               Verdict(KiBToMB(Field(anyReceiver, "rss_start_kib")), under(40))}
-       << TRow{QStringLiteral("  resident after %1 ticks").arg(anyTicks),
-               Number(KiBToMB(Field(anyReceiver, "rss_ticks_kib")), 1, "MB"), "< 40 MB",
-               Verdict(KiBToMB(Field(anyReceiver, "rss_ticks_kib")), under(40))}
-       << PollingRows(anyReceiver, {"", "floor: 5 (tick, 4 line reads)", "floor: 4 (line reads)"})
-       << TRow{QStringLiteral(
-                   "Any receiver: \"接收\" to the first reading, speed found (median of %1)")
+       << PollingRows(lineRate, {.CpuPerTick = AtMost("<= 1 ms", 1),
+                                 .IdleCpu = Expect("~ 0"),
+                                 .PollingWakeUps = AtMost("<= 4 /s", 4),
+                                 .IdleWakeUps = Expect("~ 0"),
+                                 .LineIdleWakeUps = {},
+                                 .LineThread = false});
+  for (const int baud : {9600, 115200}) {
+    const TRunKey run = anyReceiver(baud);
+    const TRunKey yardstick = gpsdWithXgps(baud);
+    rows << TRow{QStringLiteral("Any receiver (--any-receiver, simulator at %1 baud, %2 ticks)")
+                     .arg(baud)
+                     .arg(static_cast<int>(Field(run, "ticks").value_or(0))),
+                 {},
+                 {},
+                 {}}
+         << TRow{"  resident after start", Number(KiBToMB(Field(run, "rss_start_kib")), 1, "MB"),
+                 "< 40 MB", Verdict(KiBToMB(Field(run, "rss_start_kib")), under(40))}
+         << TRow{"  resident after the ticks",
+                 Number(KiBToMB(Field(run, "rss_ticks_kib")), 1, "MB"), "< 40 MB",
+                 Verdict(KiBToMB(Field(run, "rss_ticks_kib")), under(40))}
+         << PollingRows(run, {.CpuPerTick = AtMost("<= 1.5 ms", 1.5),
+                              .IdleCpu = {},
+                              .PollingWakeUps = AtMost("<= 8 /s", 8),
+                              .IdleWakeUps = Expect("floor: the line's reads"),
+                              .LineIdleWakeUps = Expect("floor: the line's reads"),
+                              .LineThread = true})
+         << TRow{QStringLiteral("  gpsd with xgps on the same simulator, %1 s")
+                     .arg(static_cast<int>(Field(yardstick, "seconds").value_or(0))),
+                 {},
+                 {},
+                 {}}
+         << Held("    CPU a second, both", Field(yardstick, "cpu_per_s_ms"), 2, "ms")
+         << Held("    of it gpsd", Field(yardstick, "gpsd_cpu_per_s_ms"), 2, "ms")
+         << Held("    wake-ups a second, both", Field(yardstick, "wakeups_per_s"), 1, "/s")
+         << Held("    of them gpsd", Field(yardstick, "gpsd_wakeups_per_s"), 1, "/s")
+         << Held("  the program's CPU a tick over theirs a second",
+                 ratio(Field(run, "cpu_per_tick_ms"), Field(yardstick, "cpu_per_s_ms")), 2, "x")
+         << Held("  the program's wake-ups over theirs, polling",
+                 ratio(Field(run, "wakeups_polling_per_s"), Field(yardstick, "wakeups_per_s")), 2,
+                 "x");
+  }
+  rows << TRow{"Any receiver on a silent line, polling off (the speed still searched for)",
+               {},
+               {},
+               {}}
+       << PollingRows(silentLine, {.CpuPerTick = {},
+                                   .IdleCpu = {},
+                                   .PollingWakeUps = {},
+                                   .IdleWakeUps = Expect("floor: the line's thread"),
+                                   .LineIdleWakeUps = AtMost("<= 4 /s", 4),
+                                   .LineThread = true})
+       << TRow{QStringLiteral("First position, receiver already sending (any receiver, speed "
+                              "found; median and worst of %1 rounds)")
                    .arg(rounds),
                {},
                {},
                {}};
-  for (const int baud : kReceiverSpeeds) {
-    const std::optional<double> seconds = Scaled(TimeMs(firstReading(baud), "real_time"), 1e-3);
-    const double target = baud == 4800 || baud == 9600 ? 3 : 8;
-    rows << TRow{QStringLiteral("  %1 baud").arg(baud), Number(seconds, 2, "s"),
-                 QStringLiteral("<= %1 s").arg(target), Verdict(seconds, atMost(target))};
+  for (const int baud : {4800, 9600, 38400, 115200}) {
+    const auto seconds = [&](const char* aggregate, const char* counter) {
+      const TRunKey run = firstReading(baud, aggregate);
+      return counter == nullptr ? Scaled(TimeMs(run, "real_time"), 1e-3)
+                                : Scaled(Field(run, counter), 1e-3);
+    };
+    const auto both = [](std::optional<double> median, std::optional<double> worst) {
+      return Number(median, 2, "") + QStringLiteral("/ ") + Number(worst, 2, "s");
+    };
+    const std::optional<double> ours = seconds("median", nullptr);
+    const std::optional<double> gpsd = seconds("median", "gpsd_ms");
+    rows << TRow{QStringLiteral("  %1 baud: the program, start to the first reading").arg(baud),
+                 both(ours, seconds("max", nullptr)),
+                 {},
+                 {}}
+         << TRow{"    gpsd, start to the first fix (TPV, mode >= 2)",
+                 both(gpsd, seconds("max", "gpsd_ms")),
+                 {},
+                 {}}
+         << Held("    the program over gpsd (medians)", ratio(ours, gpsd), 2, "x",
+                 AtMost("<= 1 x", 1))
+         << TRow{"    the program, \"接收\" to the first reading",
+                 both(seconds("median", "from_click_ms"), seconds("max", "from_click_ms")),
+                 {},
+                 {}};
   }
   rows << TRow{"Tick in the harness (CPU, read to repaint flushed, back to back)", {}, {}, {}}
        << TRow{"  usual poll (GGA + RMC)", Number(TimeMs(tick("usual_poll"), "cpu_time"), 3, "ms"),

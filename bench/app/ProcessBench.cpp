@@ -10,19 +10,26 @@
 //   is taken in the same rounds.
 // - Resident memory after start and after polling, CPU time and wake-ups
 //   (its threads' context switches) a second while idle (polling off) and
-//   while polling, from /proc, of the real program.
+//   while polling, from the kernel's counters of each of its threads
+//   (/proc/PID/task/*/sched), of the real program: in the default reading
+//   on the simulator's old pair sent at once and on a real 600-baud line;
+//   in the reading for any receiver (--any-receiver) at 9600 and 115200
+//   baud, and on a silent line with polling off. The serial control's own
+//   thread is counted apart too.
 // - The same start-up and resident memory of the yardsticks the program's
 //   figures are read against: the program's form, fonts and start-up without
 //   its logic (app_bare_form, whose steps are clocked as the program's are),
 //   and a bare Qt window with one Chinese label (app_bare_window).
-// - The reading for any receiver (--any-receiver): the same memory, CPU and
-//   wake-ups on a receiver of today at 9600 baud; and at each line speed,
-//   the time from "接收" to the first reading on the screen, the speed found
-//   by the program.
+// - The first position as a user meets it, in the reading for any receiver
+//   at 4800, 9600, 38400 and 115200 baud, the speed found by the program:
+//   a receiver already sending, the program started, "接收" pressed as soon
+//   as the window shows, and the time from the start to the first reading
+//   on the screen; beside gpsd's start to its first fix on the same
+//   simulator, in the same rounds.
 //
 // SATWATCHER_BENCH_TICKS (default 100) and SATWATCHER_BENCH_IDLE_S (default
 // 10) shorten the polling runs for a quick look, SATWATCHER_BENCH_ROUNDS
-// (default 5) the rounds at each speed; SATWATCHER_BENCH_LOG names a file for
+// (default 7) the rounds at each speed; SATWATCHER_BENCH_LOG names a file for
 // the programs' output.
 //
 // To measure another build of the program with this harness (an older one,
@@ -30,12 +37,19 @@
 // SATWATCHER_BENCH_PROBE its app_startup_probe; the yardsticks stay this
 // build's.
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +60,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -56,7 +71,7 @@
 #include "ProcFigures.h"
 #include "ProgramOnDisplay.h"
 #include "Programs.h"
-#include "ReceiverSpeeds.h"
+#include "ThreadFigures.h"
 
 namespace {
 
@@ -68,6 +83,15 @@ int EnvInt(const char* name, int fallback) {
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The worst of the rounds, beside Google Benchmark's median.
+double Worst(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+}
+
+// The line speeds the first position is taken at: the old receivers' and
+// today's usual two, and the fastest.
+constexpr int kFirstPositionSpeeds[] = {4800, 9600, 38400, 115200};
 
 // This build's `built`, unless the environment variable `name` names
 // another.
@@ -279,42 +303,33 @@ BENCHMARK(BM_StartUp)
 
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// The context switches of process `pid`'s threads over the next `seconds`:
-// each is a time a thread stopped running, most of them to wait until
-// something wakes it. The threads are read every 100 ms, so that one which
-// ends on the way still counts, but for its last moments.
-long SwitchesOver(pid_t pid, double seconds) {
-  std::map<pid_t, long> first = ContextSwitchesOf(pid);
-  std::map<pid_t, long> last = first;
-  long ended = 0;  // of threads whose id came back for a new one
+// What the program's threads did over the next `seconds`: all of them, and
+// the program's own unnamed ones (the serial control's thread). They are read
+// every 100 ms, so that one which ends on the way still counts, but for its
+// last moments.
+struct TSpan {
+  TThreadSampler::TSums All, Line;
+};
+
+TSpan Watch(pid_t pid, double seconds) {
+  TThreadSampler sampler(pid);
   const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(seconds));
   for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
     std::this_thread::sleep_for(
         std::min<Clock::duration>(std::chrono::milliseconds(100), end - now));
-    for (const auto& [thread, count] : ContextSwitchesOf(pid)) {
-      const auto [seen, fresh] = first.try_emplace(thread, 0);
-      if (!fresh && count < last[thread]) {  // a new thread under an old one's id
-        ended += last[thread] - seen->second;
-        seen->second = 0;
-      }
-      last[thread] = count;
-    }
+    sampler.Sample();
   }
-  long sum = ended;
-  for (const auto& [thread, count] : last) sum += count - first[thread];
-  return sum;
+  return {sampler.All(), sampler.OwnUnnamed()};
 }
 
-// A simulated receiver of today at `baud`, on a line of its own, for as
-// long as it lives; Device() is empty when it did not start.
-class TReceiverOfToday {
+// A simulated receiver on a line of its own, for as long as it lives:
+// satwatcher-sim with `arguments`; Device() is empty when it did not start.
+class TSimulatedReceiver {
  public:
-  explicit TReceiverOfToday(int baud) {
+  explicit TSimulatedReceiver(const QStringList& arguments) {
     sim_.setStandardErrorFile(gLog, QIODevice::Append);
-    if (sim_.Start(SimulatorProgram(), {QStringLiteral("--speed"), QString::number(baud)})) {
-      device_ = sim_.FirstLine();
-    }
+    if (sim_.Start(SimulatorProgram(), arguments)) device_ = sim_.FirstLine();
   }
   const QString& Device() const { return device_; }
 
@@ -323,12 +338,17 @@ class TReceiverOfToday {
   QString device_;
 };
 
+// A receiver of today at `baud`, sending from the start.
+QStringList OfToday(int baud) { return {QStringLiteral("--speed"), QString::number(baud)}; }
+
 // The program on `device` with `arguments`: its resident memory after start
-// and after polling, its CPU time and wake-ups with polling off and while
-// polling, from /proc.
+// and after polling, its CPU time and wake-ups with polling off and, unless
+// `polling` is false, while polling, from /proc: all its threads, and apart
+// the program's own unnamed ones (the serial control's thread, which reads
+// the line in the reading for any receiver).
 void MeasureMemoryAndCpu(benchmark::State& state, const QString& device,
-                         const QStringList& arguments) {
-  const int ticks = EnvInt("SATWATCHER_BENCH_TICKS", 100);
+                         const QStringList& arguments, bool polling = true) {
+  const int ticks = polling ? EnvInt("SATWATCHER_BENCH_TICKS", 100) : 0;
   const int idleSeconds = EnvInt("SATWATCHER_BENCH_IDLE_S", 10);
   for (auto _ : state) {
     TProgramOnDisplay program(*gDisplay);
@@ -340,52 +360,98 @@ void MeasureMemoryAndCpu(benchmark::State& state, const QString& device,
     const auto pid = static_cast<pid_t>(program.Process().processId());
     Sleep(1.0);  // the window settles: the frame is sized, the first events are handled
     const TResident atStart = ResidentOf(pid);
-
-    const double idle0 = CpuMsOf(pid);
-    const long idleSwitches = SwitchesOver(pid, idleSeconds);
-    const double idleMs = CpuMsOf(pid) - idle0;
+    const TSpan idle = Watch(pid, idleSeconds);
+    state.counters["rss_start_kib"] = static_cast<double>(atStart.TotalKiB);
+    state.counters["rss_start_anon_kib"] = static_cast<double>(atStart.AnonKiB);
+    state.counters["rss_start_file_kib"] = static_cast<double>(atStart.FileKiB);
+    state.counters["idle_s"] = idleSeconds;
+    state.counters["idle_cpu_ms"] = idle.All.CpuMs;
+    state.counters["wakeups_idle_per_s"] = static_cast<double>(idle.All.Switches) / idleSeconds;
+    state.counters["line_wakeups_idle_per_s"] =
+        static_cast<double>(idle.Line.Switches) / idleSeconds;
+    state.counters["ticks"] = ticks;
+    if (!polling) {
+      state.SetIterationTime(idleSeconds);
+      continue;
+    }
 
     if (!program.Click(ButtonCentre(QStringLiteral("Button1")))) {  // "接收"
       state.SkipWithError("xdotool could not press 接收");
       break;
     }
-    Sleep(1.5);  // the first tick comes one interval after the press
-    const double polling0 = CpuMsOf(pid);
-    const long pollingSwitches = SwitchesOver(pid, ticks);  // one tick a second
-    const double pollingMs = CpuMsOf(pid) - polling0;
+    Sleep(1.5);                            // the first tick comes one interval after the press
+    const TSpan busy = Watch(pid, ticks);  // one tick a second
+    if (program.Process().waitForFinished(0)) {
+      const bool crashed = program.Process().exitStatus() == QProcess::CrashExit;
+      state.SkipWithError(("the program ended while polling (" +
+                           std::string(crashed ? "crashed" : "exit status ") +
+                           (crashed ? "" : std::to_string(program.Process().exitCode())) + ")")
+                              .c_str());
+      break;
+    }
     const TResident afterTicks = ResidentOf(pid);
 
     state.SetIterationTime(ticks);
-    state.counters["rss_start_kib"] = static_cast<double>(atStart.TotalKiB);
-    state.counters["rss_start_anon_kib"] = static_cast<double>(atStart.AnonKiB);
-    state.counters["rss_start_file_kib"] = static_cast<double>(atStart.FileKiB);
     state.counters["rss_ticks_kib"] = static_cast<double>(afterTicks.TotalKiB);
     state.counters["rss_peak_kib"] = static_cast<double>(afterTicks.PeakKiB);
-    state.counters["ticks"] = ticks;
-    state.counters["idle_s"] = idleSeconds;
-    state.counters["idle_cpu_ms"] = idleMs;
-    state.counters["cpu_per_tick_ms"] = pollingMs / ticks;
-    state.counters["wakeups_idle_per_s"] = static_cast<double>(idleSwitches) / idleSeconds;
-    state.counters["wakeups_polling_per_s"] = static_cast<double>(pollingSwitches) / ticks;
+    state.counters["cpu_per_tick_ms"] = busy.All.CpuMs / ticks;
+    state.counters["wakeups_polling_per_s"] = static_cast<double>(busy.All.Switches) / ticks;
+    state.counters["line_wakeups_polling_per_s"] = static_cast<double>(busy.Line.Switches) / ticks;
   }
 }
 
+// The default reading on the simulator's old pair, sent at once each second.
 void BM_ResidentMemoryAndCpu(benchmark::State& state) { MeasureMemoryAndCpu(state, gDevice, {}); }
 BENCHMARK(BM_ResidentMemoryAndCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// The same for the reading for any receiver, on a receiver of today at the
-// speed most of them use: reads joined, every sentence of a second's set
-// read, the line read on the serial control's own thread four times a
-// second, also with polling off.
-void BM_AnyReceiverMemoryAndCpu(benchmark::State& state) {
-  const TReceiverOfToday receiver(9600);
+// The default reading on a real 600-baud line: the old pair paced as the
+// UART sends it, 60 characters a second, so that the line is never still
+// for long.
+void BM_DefaultAtLineRate(benchmark::State& state) {
+  const TSimulatedReceiver receiver({QStringLiteral("--line-rate")});
+  if (receiver.Device().isEmpty()) {
+    state.SkipWithError("the receiver simulator did not start");
+    return;
+  }
+  MeasureMemoryAndCpu(state, receiver.Device(), {});
+}
+BENCHMARK(BM_DefaultAtLineRate)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same for the reading for any receiver, on a receiver of today at
+// `baud`, its speed found by the program: reads joined, every sentence of a
+// second's set read, the line read on the serial control's own thread, also
+// with polling off.
+void BM_AnyReceiverMemoryAndCpu(benchmark::State& state, int baud) {
+  const TSimulatedReceiver receiver(OfToday(baud));
   if (receiver.Device().isEmpty()) {
     state.SkipWithError("the receiver simulator did not start");
     return;
   }
   MeasureMemoryAndCpu(state, receiver.Device(), {QStringLiteral("--any-receiver")});
 }
-BENCHMARK(BM_AnyReceiverMemoryAndCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_AnyReceiverMemoryAndCpu, 9600, 9600)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_AnyReceiverMemoryAndCpu, 115200, 115200)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// The reading for any receiver with polling off on a silent line: a
+// receiver that has not sent yet, so that the speed is still searched for.
+// Only the line's thread has anything to do, and nothing comes to it.
+void BM_AnyReceiverSilentLine(benchmark::State& state) {
+  QStringList silent = OfToday(9600);
+  silent << QStringLiteral("--after") << QStringLiteral("3600");
+  const TSimulatedReceiver receiver(silent);
+  if (receiver.Device().isEmpty()) {
+    state.SkipWithError("the receiver simulator did not start");
+    return;
+  }
+  MeasureMemoryAndCpu(state, receiver.Device(), {QStringLiteral("--any-receiver")}, false);
+}
+BENCHMARK(BM_AnyReceiverSilentLine)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // The pixels of `area` of `window` as the X server has them; empty when it
 // could not say.
@@ -412,58 +478,291 @@ bool HasInk(const QByteArray& pixels) {
   return false;
 }
 
-// The reading for any receiver at a line speed the program finds itself:
-// the program started with --any-receiver on a simulated receiver of today
-// at `baud`, "接收" clicked as soon as its window shows, and the time from
-// the click to the first reading on the screen: the first of the labels
-// that hold a reading (local time, hemisphere, satellites, fix state) drawn
-// otherwise than its placeholder. The edit boxes are left out, as "接收"
-// itself empties them. Each round starts the receiver and the program
-// afresh, so the search starts wherever the receiver's second happens to be.
-void BM_FirstReading(benchmark::State& state, int baud) {
-  const QStringList labels{QStringLiteral("Label5"), QStringLiteral("Label7"),
-                           QStringLiteral("Label9"), QStringLiteral("Label11")};
-  xcb_connection_t* c = xcb_connect(gDisplay->Name().toLocal8Bit().constData(), nullptr);
-  for (auto _ : state) {
-    const TReceiverOfToday receiver(baud);
-    TProgramOnDisplay program(*gDisplay);
-    if (receiver.Device().isEmpty() ||
-        !program.Start(receiver.Device(), gLog, qEnvironmentVariable("SATWATCHER_BENCH_PROGRAM"),
-                       {QStringLiteral("--any-receiver")})) {
-      state.SkipWithError("the receiver or the window did not start");
-      break;
+// A receiver of today at `baud` that is already sending, as a user meets
+// one: started, and then left alone for a random 0.5 to 1.5 s, so that the
+// reader starts anywhere in the receiver's second.
+class TReceiverSending : public TSimulatedReceiver {
+ public:
+  TReceiverSending(int baud, std::mt19937& random) : TSimulatedReceiver(OfToday(baud)) {
+    Sleep(std::uniform_real_distribution<double>(0.5, 1.5)(random));
+  }
+};
+
+// Where a round of the first position failed; empty when it did not.
+using TFailure = std::string;
+
+// The labels that hold a reading: local time, hemisphere, satellites, fix
+// state. The edit boxes are left out, as "接收" itself empties them.
+const QStringList& ReadingLabels() {
+  static const QStringList labels{QStringLiteral("Label5"), QStringLiteral("Label7"),
+                                  QStringLiteral("Label9"), QStringLiteral("Label11")};
+  return labels;
+}
+
+struct TFirstPosition {
+  double FromStartMs = 0;  // the program started to the first reading shown
+  double FromClickMs = 0;  // "接收" pressed to the same
+};
+
+// The program, started with --any-receiver on the receiver at `device`,
+// from its start to its window first showing a reading: "接收" pressed as
+// soon as the window is drawn with its placeholders, and the first of the
+// reading labels then drawn otherwise, read from the X server's pixels
+// every 5 ms.
+std::optional<TFirstPosition> ProgramFirstPosition(xcb_connection_t* c, const QString& device,
+                                                   TFailure& failure) {
+  const QStringList& labels = ReadingLabels();
+  TXWatch watch(gDisplay->Name());
+  TChildProcess program;
+  QProcessEnvironment env = gDisplay->Environment();
+  env.insert(QStringLiteral("SATWATCHER_COM4"), device);
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::MergedChannels);
+  program.setStandardOutputFile(gLog, QIODevice::Append);
+  const Clock::time_point start = Clock::now();
+  const QString other = qEnvironmentVariable("SATWATCHER_BENCH_PROGRAM");
+  if (!program.Start(other.isEmpty() ? SatwatcherProgram() : other,
+                     {QStringLiteral("--any-receiver")})) {
+    failure = "the program did not start";
+    return std::nullopt;
+  }
+  const std::optional<TXWatch::TShown> shown =
+      watch.WaitShown(static_cast<pid_t>(program.processId()), std::chrono::seconds(30));
+  if (!shown) {
+    failure = "the window was not shown";
+    return std::nullopt;
+  }
+  // The placeholders, once all are drawn: nothing reads before "接收".
+  std::vector<QByteArray> placeholders;
+  const auto drawn = [&] {
+    placeholders.clear();
+    for (const QString& label : labels) {
+      placeholders.push_back(PixelsOf(c, shown->Window, FormPlace(label)));
     }
-    const auto window = static_cast<xcb_window_t>(program.Window().toULong());
-    const Clock::time_point pressed = Clock::now();
-    if (!program.Click(ButtonCentre(QStringLiteral("Button1")))) {
-      state.SkipWithError("xdotool could not press 接收");
-      break;
+    return std::all_of(placeholders.begin(), placeholders.end(), HasInk);
+  };
+  while (!drawn()) {
+    if (Clock::now() - shown->Drawn > std::chrono::seconds(10)) {
+      failure = "the placeholders were not drawn";
+      return std::nullopt;
     }
-    // No reading comes before the first tick, one interval after the
-    // click: the placeholders are taken by then, the window drawn.
-    std::this_thread::sleep_until(pressed + std::chrono::milliseconds(500));
-    std::vector<QByteArray> placeholders;
-    for (const QString& label : labels)
-      placeholders.push_back(PixelsOf(c, window, FormPlace(label)));
-    if (!std::all_of(placeholders.begin(), placeholders.end(), HasInk)) {
-      state.SkipWithError("the placeholders were not drawn half a second after 接收");
-      break;
-    }
-    std::optional<Clock::time_point> read;
-    while (!read && Clock::now() - pressed < std::chrono::seconds(60)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      for (qsizetype i = 0; i < labels.size() && !read; ++i) {
-        if (PixelsOf(c, window, FormPlace(labels[i])) != placeholders[i]) read = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const Clock::time_point pressed = Clock::now();
+  const QPoint button = ButtonCentre(QStringLiteral("Button1"));
+  if (!gDisplay->RunTool(
+          QStringLiteral("xdotool"),
+          {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(shown->Window),
+           QString::number(button.x()), QString::number(button.y()), QStringLiteral("click"),
+           QStringLiteral("1")})) {
+    failure = "xdotool could not press 接收";
+    return std::nullopt;
+  }
+  while (Clock::now() - pressed < std::chrono::seconds(60)) {
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+      if (PixelsOf(c, shown->Window, FormPlace(labels[i])) != placeholders[i]) {
+        const Clock::time_point read = Clock::now();
+        return TFirstPosition{Ms(read - start), Ms(read - pressed)};
       }
     }
-    if (!read) {
-      state.SkipWithError("no reading within a minute");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  failure = "no reading within a minute of 接收";
+  return std::nullopt;
+}
+
+// A TCP port of the loopback nobody listens on now; 0 when none was had.
+int FreePort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(s);
+  return port;
+}
+
+// A program of the system by its name, also where an administrator's
+// programs are and a user's PATH does not reach; empty when missing.
+QString SystemProgram(const QString& name) {
+  QString found = QStandardPaths::findExecutable(name);
+  if (found.isEmpty()) {
+    found = QStandardPaths::findExecutable(
+        name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")});
+  }
+  return found;
+}
+
+// Whether a line of gpsd's JSON is a position report with a fix, two- or
+// three-dimensional.
+bool IsFix(const QByteArray& line) {
+  const QJsonObject report = QJsonDocument::fromJson(line).object();
+  return report.value(QStringLiteral("class")).toString() == QStringLiteral("TPV") &&
+         report.value(QStringLiteral("mode")).toInt() >= 2;
+}
+
+// gpsd, started afresh on the receiver at `device` (in the foreground, not
+// waiting for a client, opening the line read-only, on a port of its own),
+// from its start to the first position report with a fix that gpspipe -w
+// prints; gpspipe is started with gpsd and again until gpsd takes it.
+std::optional<double> GpsdFirstPosition(const QString& device, TFailure& failure) {
+  static const QString gpsdProgram = SystemProgram(QStringLiteral("gpsd"));
+  static const QString gpspipeProgram = SystemProgram(QStringLiteral("gpspipe"));
+  if (gpsdProgram.isEmpty() || gpspipeProgram.isEmpty()) {
+    failure = "gpsd or gpspipe is missing (tools/install-deps dev)";
+    return std::nullopt;
+  }
+  const int port = FreePort();
+  if (port == 0) {
+    failure = "no free port for gpsd";
+    return std::nullopt;
+  }
+  TChildProcess gpsd;
+  gpsd.setProcessChannelMode(QProcess::MergedChannels);
+  gpsd.setStandardOutputFile(gLog, QIODevice::Append);
+  const Clock::time_point start = Clock::now();
+  if (!gpsd.Start(gpsdProgram, {QStringLiteral("-N"), QStringLiteral("-n"), QStringLiteral("-b"),
+                                QStringLiteral("-S"), QString::number(port), device})) {
+    failure = "gpsd did not start";
+    return std::nullopt;
+  }
+  const QString server = QStringLiteral("localhost:%1").arg(port);
+  while (Clock::now() - start < std::chrono::seconds(60)) {
+    TChildProcess pipe;
+    pipe.setStandardErrorFile(gLog, QIODevice::Append);
+    if (!pipe.Start(gpspipeProgram, {QStringLiteral("-w"), server})) {
+      failure = "gpspipe did not start";
+      return std::nullopt;
+    }
+    while (Clock::now() - start < std::chrono::seconds(60)) {
+      if (pipe.canReadLine()) {
+        if (IsFix(pipe.readLine())) return Ms(Clock::now() - start);
+      } else if (!pipe.waitForReadyRead(100) && pipe.state() == QProcess::NotRunning) {
+        break;  // gpsd did not listen yet
+      }
+    }
+    if (gpsd.state() == QProcess::NotRunning) {
+      failure = "gpsd ended";
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  failure = "gpsd had no fix within a minute";
+  return std::nullopt;
+}
+
+// The first position as a user meets it, in the reading for any receiver,
+// the speed found by the program, beside gpsd's on the same simulated
+// receiver: each round starts a receiver for the program and then another
+// for gpsd (or the other way round, turning from round to round, so that a
+// change in the machine's load falls on both alike), each already sending
+// when its reader starts.
+//
+// Its time is the program's, start to the first reading shown; its
+// counters: gpsd's start to its first fix (gpsd_ms) and the program's
+// "接收" to its first reading (from_click_ms).
+void BM_FirstReading(benchmark::State& state, int baud) {
+  static std::mt19937 random{std::random_device{}()};
+  static int round = 0;  // over the repetitions, each a call of its own
+  xcb_connection_t* c = xcb_connect(gDisplay->Name().toLocal8Bit().constData(), nullptr);
+  for (auto _ : state) {
+    TFailure failure;
+    std::optional<TFirstPosition> ours;
+    std::optional<double> gpsd;
+    for (int turn = 0; turn < 2 && failure.empty(); ++turn) {
+      const TReceiverSending receiver(baud, random);
+      if (receiver.Device().isEmpty()) {
+        failure = "the receiver simulator did not start";
+      } else if ((turn + round) % 2 == 0) {
+        ours = ProgramFirstPosition(c, receiver.Device(), failure);
+      } else {
+        gpsd = GpsdFirstPosition(receiver.Device(), failure);
+      }
+    }
+    ++round;
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(*read - pressed).count());
+    state.SetIterationTime(ours->FromStartMs / 1000.0);
+    state.counters["from_click_ms"] = ours->FromClickMs;
+    state.counters["gpsd_ms"] = *gpsd;
   }
   xcb_disconnect(c);
 }
+
+// gpsd with xgps, its viewer, on a receiver of today at `baud`: what the
+// two cost together while they show it, beside the program's polling. gpsd
+// is started as for the first position, xgps on its port once gpsd has a
+// fix, and both are watched for as many seconds as the program's ticks
+// (at most 30), after 3 s to settle. Counters per second of both processes'
+// threads, and of gpsd's alone (gpsd_...).
+void BM_GpsdWithXgps(benchmark::State& state, int baud) {
+  const QString xgpsProgram = SystemProgram(QStringLiteral("xgps"));
+  if (xgpsProgram.isEmpty()) {
+    state.SkipWithError("xgps is missing (tools/install-deps dev)");
+    return;
+  }
+  const int seconds = std::min(EnvInt("SATWATCHER_BENCH_TICKS", 100), 30);
+  for (auto _ : state) {
+    const TSimulatedReceiver receiver(OfToday(baud));
+    TFailure failure;
+    const int port = FreePort();
+    TChildProcess gpsd;
+    gpsd.setProcessChannelMode(QProcess::MergedChannels);
+    gpsd.setStandardOutputFile(gLog, QIODevice::Append);
+    if (receiver.Device().isEmpty() || port == 0 ||
+        !gpsd.Start(SystemProgram(QStringLiteral("gpsd")),
+                    {QStringLiteral("-N"), QStringLiteral("-n"), QStringLiteral("-b"),
+                     QStringLiteral("-S"), QString::number(port), receiver.Device()})) {
+      state.SkipWithError("the receiver or gpsd did not start");
+      break;
+    }
+    TChildProcess xgps;
+    xgps.setProcessEnvironment(gDisplay->Environment());
+    xgps.setProcessChannelMode(QProcess::MergedChannels);
+    xgps.setStandardOutputFile(gLog, QIODevice::Append);
+    if (!xgps.Start(xgpsProgram, {QStringLiteral("localhost:%1").arg(port)})) {
+      state.SkipWithError("xgps did not start");
+      break;
+    }
+    Sleep(3.0);
+    if (xgps.state() == QProcess::NotRunning || gpsd.state() == QProcess::NotRunning) {
+      state.SkipWithError("gpsd or xgps ended");
+      break;
+    }
+    TThreadSampler gpsdThreads(static_cast<pid_t>(gpsd.processId()));
+    TThreadSampler xgpsThreads(static_cast<pid_t>(xgps.processId()));
+    for (int tenth = 0; tenth < seconds * 10; ++tenth) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      gpsdThreads.Sample();
+      xgpsThreads.Sample();
+    }
+    const TThreadSampler::TSums ofGpsd = gpsdThreads.All();
+    const TThreadSampler::TSums ofXgps = xgpsThreads.All();
+    state.SetIterationTime(seconds);
+    state.counters["seconds"] = seconds;
+    state.counters["cpu_per_s_ms"] = (ofGpsd.CpuMs + ofXgps.CpuMs) / seconds;
+    state.counters["wakeups_per_s"] =
+        static_cast<double>(ofGpsd.Switches + ofXgps.Switches) / seconds;
+    state.counters["gpsd_cpu_per_s_ms"] = ofGpsd.CpuMs / seconds;
+    state.counters["gpsd_wakeups_per_s"] = static_cast<double>(ofGpsd.Switches) / seconds;
+  }
+}
+BENCHMARK_CAPTURE(BM_GpsdWithXgps, 9600, 9600)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_GpsdWithXgps, 115200, 115200)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // A yardstick's resident memory, taken as the program's is: 1 s after its
 // window showed.
@@ -519,13 +818,14 @@ int main(int argc, char** argv) {
     if (!gSimulator->Start(SimulatorProgram())) throw std::runtime_error("no receiver simulator");
     gDevice = gSimulator->FirstLine();
     if (gDevice.isEmpty()) throw std::runtime_error("the receiver simulator did not start");
-    for (const int baud : kReceiverSpeeds) {
+    for (const int baud : kFirstPositionSpeeds) {
       benchmark::RegisterBenchmark(("BM_FirstReading/" + std::to_string(baud)).c_str(),
                                    BM_FirstReading, baud)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1)
-          ->Repetitions(EnvInt("SATWATCHER_BENCH_ROUNDS", 5))
+          ->Repetitions(EnvInt("SATWATCHER_BENCH_ROUNDS", 7))
+          ->ComputeStatistics("max", Worst)
           ->ReportAggregatesOnly(true);
     }
     benchmark::RunSpecifiedBenchmarks();
