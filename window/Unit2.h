@@ -102,7 +102,7 @@ class TForm2 {
   // The sky panel's part of the reading for any receiver: what the window
   // shows now, and the seconds counted from 接收 (a tick each) to the first
   // fix, which keep their figure once it came.
-  struct TSkyPanel {
+  struct TSkyShown {
     TDisplayUpdate Shown;
     TFirstFixCount FirstFix;
   };
@@ -111,5 +111,5 @@ class TForm2 {
   // The reading for receivers of any kind, which joins reads; null for the
   // default one.
   std::unique_ptr<TSentenceReader> anyReceiver_;
-  TSkyPanel sky_;
+  TSkyShown sky_;
 };
