@@ -342,8 +342,9 @@ const SlowPipeCase kSlowPipeCases[] = {
     // Each sentence is a read of its own: it is all that came.
     {"AnyReceiverReads",
      {kAny, kSpeed, QStringLiteral("9600")},
-     {{kGga, "{" + kShownGga + R"("Remainder":""})"},
-      {kRmc, "{" + kShownGga + kShownRmc + R"("Remainder":""})"}}},
+     {{kGga, "{" + kShownGga + R"("Remainder":"","Altitude":"50.0","FirstFix":"1"})"},
+      {kRmc, "{" + kShownGga + kShownRmc +
+                 R"("Remainder":"","Altitude":"50.0","Speed":"0.0","Course":"0.0","FirstFix":"1"})"}}},
     {"NulSeparatedTexts",
      {QStringLiteral("-0")},
      {{kGga + kRmc + kNul, kPairLine}, {"x\ny" + kNul, R"({"Remainder":"y"})"}}},
