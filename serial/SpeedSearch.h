@@ -5,6 +5,7 @@
 // At another speed a UART turns the line into noise; a silent line says
 // nothing, so the speed tried is kept through quiet seconds.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,11 +16,26 @@
 #include "LineSettings.h"
 #include "ReceiverSpeeds.h"
 
-// The speeds receivers use most come first; then the fast ones, which send
-// each second's sentences in a burst, so that each is looked at once a burst
-// comes, and last the slow ones, whose noise never stops.
-inline constexpr std::array<std::int32_t, kReceiverSpeeds.size()> kSearchedSpeeds{
-    4800, 9600, 38400, 115200, 57600, 19200, 2400, 1200, 600};
+// The speeds receivers use most, tried first.
+inline constexpr std::array<std::int32_t, 4> kMostUsedSpeeds{4800, 9600, 38400, 115200};
+static_assert(std::all_of(kMostUsedSpeeds.begin(), kMostUsedSpeeds.end(), IsReceiverSpeed));
+
+// The order the speeds are tried in: the most used first; then the others
+// fastest first, since fast receivers send each second's sentences in a
+// burst, so that each is looked at once a burst comes, and last the slow
+// ones, whose noise never stops.
+inline constexpr std::array<std::int32_t, kReceiverSpeeds.size()> kSearchedSpeeds = [] {
+  std::array<std::int32_t, kReceiverSpeeds.size()> order{};
+  std::size_t next = 0;
+  for (const std::int32_t speed : kMostUsedSpeeds) order.at(next++) = speed;
+  for (auto speed = kReceiverSpeeds.rbegin(); speed != kReceiverSpeeds.rend(); ++speed) {
+    if (std::find(kMostUsedSpeeds.begin(), kMostUsedSpeeds.end(), *speed) ==
+        kMostUsedSpeeds.end()) {
+      order.at(next++) = *speed;
+    }
+  }
+  return order;
+}();
 
 // What the text read at one speed says of it, since that speed was set.
 class TSpeedEvidence {

@@ -14,44 +14,13 @@
 
 #include "DeviceDiagnosis.h"
 #include "DevicePath.h"
+#include "TermiosSpeed.h"
 
 namespace {
 
 // What one read takes off a line at most; a flood that goes on is taken at
 // the next read.
 constexpr std::size_t kMostPerRead = 256 * 1024;
-
-speed_t SpeedOf(std::int32_t baud) {
-  switch (baud) {
-    case 110:
-      return B110;
-    case 300:
-      return B300;
-    case 600:
-      return B600;
-    case 1200:
-      return B1200;
-    case 2400:
-      return B2400;
-    case 4800:
-      return B4800;
-    case 9600:
-      return B9600;
-    case 19200:
-      return B19200;
-    case 38400:
-      return B38400;
-    case 57600:
-      return B57600;
-    case 115200:
-      return B115200;
-    case 230400:
-      return B230400;
-    default:
-      break;
-  }
-  return B0;
-}
 
 tcflag_t CharacterSizeOf(int dataBits) {
   switch (dataBits) {
@@ -103,7 +72,9 @@ std::optional<int> Configure(int line, const TLineSettings& settings) {
   if (settings.StopBits == TLineSettings::TStopBits::Two) tio.c_cflag |= CSTOPB;
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
-  const speed_t speed = SpeedOf(settings.Baud);
+  const std::optional<speed_t> known = TermiosSpeed(settings.Baud);
+  if (!known) return EINVAL;
+  const speed_t speed = *known;
   if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return EINVAL;
   if (::tcsetattr(line, TCSANOW, &tio) != 0) return errno;
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "ReceiverPort.h"
 #include "SerialFailure.h"
 #include "TerminalDevice.h"
+#include "TermiosSpeed.h"
 
 namespace {
 
@@ -180,6 +182,41 @@ TEST_F(SerialOpenPort, OneAndAHalfStopBitsAreRefusedAndChangeNothing) {
   EXPECT_EQ(comm.Settings(), "600,n,8,1");
   const termios tio = pty.Settings();
   EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
+}
+
+// Each speed the program takes goes on the line as itself; any other is
+// refused before it reaches the line, never sent as B0, which hangs it up.
+TEST(SerialLineSpeed, EachSpeedTakenReachesTheLineAndNoOtherDoes) {
+  TPty pty;
+  TTerminalDevice device;
+  TLineSettings settings;
+  settings.Baud = 600;
+  device.Open(pty.Path(), settings);
+  TLineSettings previous = settings;
+  for (const std::int32_t baud : kReceiverSpeeds) {
+    ASSERT_TRUE(TermiosSpeed(baud)) << baud;
+    settings.Baud = baud;
+    device.Apply(settings, previous);
+    const termios tio = pty.Settings();
+    EXPECT_EQ(cfgetispeed(&tio), *TermiosSpeed(baud)) << baud;
+    EXPECT_EQ(cfgetospeed(&tio), *TermiosSpeed(baud)) << baud;
+    previous = settings;
+  }
+  for (const std::int32_t baud : {0, 110, 300, 1234, 230400, -9600}) {
+    EXPECT_EQ(TermiosSpeed(baud), std::nullopt) << baud;
+    settings.Baud = baud;
+    EXPECT_THROW(device.Apply(settings, previous), EDeviceFailure) << baud;
+    const termios tio = pty.Settings();
+    EXPECT_EQ(cfgetispeed(&tio), *TermiosSpeed(previous.Baud))
+        << baud << ": the line keeps its speed";
+  }
+  ASSERT_TRUE(pty.Write("still there"));
+  std::string read;
+  ASSERT_TRUE(PumpUntil([&] {
+    EXPECT_EQ(device.Read(read), std::nullopt) << "no hang-up";
+    return read.size() >= 11;
+  }));
+  EXPECT_EQ(read, "still there");
 }
 
 }  // namespace
