@@ -47,8 +47,7 @@ void TLineReading::Run(const std::stop_token& stop) {
 
 bool TLineReading::Search(const std::stop_token& stop) {
   for (std::size_t next = 0;; next = (next + 1) % kSearchedSpeeds.size()) {
-    const std::optional<bool> right =
-        Try(AtSpeed(Outcome().OnTheLine, kSearchedSpeeds[next]), stop);
+    const std::optional<bool> right = Try(Outcome().OnTheLine.AtSpeed(kSearchedSpeeds[next]), stop);
     if (!right) return false;
     if (*right) return true;
   }

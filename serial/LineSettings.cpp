@@ -113,7 +113,19 @@ TLineSettings ParseSettings(const std::string& text) {
                       ": use 1, 1.5 or 2");
   }
 
-  s.Text = std::to_string(s.Baud) + ',' + parityText + ',' + std::to_string(s.DataBits) + ',' +
-           std::string(stopText);
+  return s;
+}
+
+std::string TLineSettings::Text() const {
+  const char* stop = "1";
+  if (StopBits == TStopBits::OneAndHalf) stop = "1.5";
+  if (StopBits == TStopBits::Two) stop = "2";
+  return std::to_string(Baud) + ',' + static_cast<char>(Parity) + ',' + std::to_string(DataBits) +
+         ',' + stop;
+}
+
+TLineSettings TLineSettings::AtSpeed(std::int32_t baud) const {
+  TLineSettings s = *this;
+  s.Baud = baud;
   return s;
 }

@@ -218,7 +218,7 @@ void TSerialControl::SetPortOpen(std::int16_t value) {
 }
 
 std::string TSerialControl::Settings() const {
-  return line_ == TLine::OnItsOwn ? reading_->Outcome().OnTheLine.Text : settings_.Text;
+  return line_ == TLine::OnItsOwn ? reading_->Outcome().OnTheLine.Text() : settings_.Text();
 }
 
 void TSerialControl::SetSettings(const std::string& value) {
@@ -240,7 +240,7 @@ void TSerialControl::PutOnTheLine(const TLineSettings& settings, const TLineSett
   try {
     device_->Apply(settings, previous);
   } catch (const EDeviceFailure& e) {
-    ThrowOleException("Cannot use the settings " + settings.Text + " on " + portLabel_ + ": " +
+    ThrowOleException("Cannot use the settings " + settings.Text() + " on " + portLabel_ + ": " +
                       e.what());
   }
 }

@@ -15,10 +15,6 @@ constexpr std::chrono::seconds kNoiseFor{3};
 
 }  // namespace
 
-TLineSettings AtSpeed(const TLineSettings& settings, std::int32_t baud) {
-  return ParseSettings(std::to_string(baud) + settings.Text.substr(settings.Text.find(',')));
-}
-
 TSpeedEvidence::TVerdict TSpeedEvidence::Take(std::string_view bytes) {
   const TLineTally tally = counter_.Take(bytes);
   since_.Bytes += tally.Bytes;

@@ -62,6 +62,3 @@ class TSpeedWatch {
   TLineCounter counter_;
   std::optional<TClock::TTime> noiseSince_;
 };
-
-// `settings` at another line speed.
-TLineSettings AtSpeed(const TLineSettings& settings, std::int32_t baud);

@@ -139,7 +139,7 @@ std::optional<std::string> TTerminalDevice::Take(int line, dev_t expected,
   if (const std::optional<int> refused = Configure(line, settings)) {
     ::tcsetattr(line, TCSANOW, &found);
     ::ioctl(line, TIOCNXCL);
-    return shown_ + " refuses the settings " + settings.Text + " (" + DescribeRefusal(*refused) +
+    return shown_ + " refuses the settings " + settings.Text() + " (" + DescribeRefusal(*refused) +
            ")";
   }
   return std::nullopt;

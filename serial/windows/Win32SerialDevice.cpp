@@ -148,7 +148,7 @@ void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& se
     fail(name + " could not be opened as a serial port: " + SystemErrorText(::GetLastError()));
   }
   if (const DWORD error = Configure(port, settings); error != 0) {
-    fail(name + " refuses the settings " + settings.Text + " (" + DescribeRefusal(error) + ")");
+    fail(name + " refuses the settings " + settings.Text() + " (" + DescribeRefusal(error) + ")");
   }
   // Reads return at once with what the driver holds, possibly nothing.
   COMMTIMEOUTS timeouts{};

@@ -81,7 +81,7 @@ std::string TFakeSerialDevice::NameForUser(const std::string& device) const {
 }
 
 void TFakeSerialDevice::Open(const std::string& device, const TLineSettings& settings) {
-  Note("Open " + device + " at " + settings.Text);
+  Note("Open " + device + " at " + settings.Text());
   if (OpenMissing) throw EDeviceMissing(NameForUser(device));
   if (OpenFailure) throw EDeviceFailure(*OpenFailure);
   const std::lock_guard lock(lock_);
@@ -92,7 +92,7 @@ void TFakeSerialDevice::Open(const std::string& device, const TLineSettings& set
 
 void TFakeSerialDevice::Reopen(const TLineSettings& settings) {
   std::unique_lock lock(lock_);
-  calls_->push_back("Reopen at " + settings.Text);
+  calls_->push_back("Reopen at " + settings.Text());
   ++reopens_;
   cancelled_ = false;
   released_.wait(lock, [this] { return !held_ || cancelled_; });
@@ -112,7 +112,7 @@ void TFakeSerialDevice::CancelOpen() {
 }
 
 void TFakeSerialDevice::Apply(const TLineSettings& settings, const TLineSettings& previous) {
-  Note("Apply " + settings.Text + " after " + previous.Text);
+  Note("Apply " + settings.Text() + " after " + previous.Text());
   const std::lock_guard lock(lock_);
   if (ApplyRefusal) {
     onTheLine_ = previous;

@@ -52,7 +52,7 @@ bool CanFrame(const TLineSettings& s) {
 // The normal form: the four values, plain ASCII, no blanks.
 bool IsNormalForm(const TLineSettings& s) {
   std::vector<std::string> fields(1);
-  for (char c : s.Text) {
+  for (char c : s.Text()) {
     if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f) {
       return false;
     }
@@ -85,7 +85,7 @@ void Check(const std::string& text) {
   if (!CanFrame(s)) Fail("took data and stop bits the port cannot frame", text);
   if (!IsNormalForm(s)) Fail("settings text not in normal form", text);
   try {
-    if (!(ParseSettings(s.Text) == s)) Fail("normal form reads back differently", text);
+    if (!(ParseSettings(s.Text()) == s)) Fail("normal form reads back differently", text);
   } catch (...) {
     Fail("normal form refused", text);
   }
