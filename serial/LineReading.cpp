@@ -1,7 +1,10 @@
 #include "LineReading.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,21 +36,29 @@ void TLineReading::Run(const std::stop_token& stop) {
     if (searching) {
       if (!Search(stop)) return;
       SetSearching(false);
-      watch_.Restart();
+      Restart();
     }
     do {
       if (!clock_.Sleep(kReadEvery, stop)) return;
       std::string bytes;
       if (!Take(bytes)) return;
-      searching = plan_.WatchSpeed && watch_.Take(bytes, clock_.Now());
+      searching = plan_.WatchSpeed && OnlyNoiseAtFoundSpeed(Judged(bytes));
     } while (!searching);
     SetSearching(true);
   }
 }
 
+// The speed the line is at first, as it is; then the others in the order
+// they are searched in.
 bool TLineReading::Search(const std::stop_token& stop) {
-  for (std::size_t next = 0;; next = (next + 1) % kSearchedSpeeds.size()) {
-    const std::optional<bool> right = Try(Outcome().OnTheLine.AtSpeed(kSearchedSpeeds[next]), stop);
+  const TLineSettings first = Outcome().OnTheLine;
+  std::vector<std::int32_t> order{first.Baud};
+  std::copy_if(kSearchedSpeeds.begin(), kSearchedSpeeds.end(), std::back_inserter(order),
+               [&](std::int32_t speed) { return speed != first.Baud; });
+  for (std::size_t next = 0;; next = (next + 1) % order.size()) {
+    const TLineSettings onLine = Outcome().OnTheLine;
+    const std::optional<bool> right =
+        onLine.Baud == order[next] ? Judge(stop) : Try(onLine.AtSpeed(order[next]), stop);
     if (!right) return false;
     if (*right) return true;
   }
@@ -67,20 +78,34 @@ std::optional<bool> TLineReading::Try(const TLineSettings& settings, const std::
   }
   // What waits on the line came at the speed before.
   device_.Discard();
-  evidence_.Restart();
+  return Judge(stop);
+}
+
+std::optional<bool> TLineReading::Judge(const std::stop_token& stop) {
+  Restart();
   for (;;) {
     std::string bytes;
     if (!Take(bytes)) return std::nullopt;
-    switch (evidence_.Take(bytes)) {
-      case TSpeedEvidence::TVerdict::Right:
+    switch (VerdictAtTriedSpeed(Judged(bytes))) {
+      case TSpeedVerdict::Right:
         return true;
-      case TSpeedEvidence::TVerdict::Wrong:
+      case TSpeedVerdict::Wrong:
         return false;
-      case TSpeedEvidence::TVerdict::Undecided:
+      case TSpeedVerdict::Undecided:
         break;
     }
     if (!clock_.Sleep(bytes.empty() ? kLookAtSilence : kLookEvery, stop)) return std::nullopt;
   }
+}
+
+const TSpeedTally& TLineReading::Judged(std::string_view bytes) {
+  tally_ = Added(tally_, counter_.Take(bytes), clock_.Now());
+  return tally_;
+}
+
+void TLineReading::Restart() {
+  counter_.Forget();
+  tally_ = {};
 }
 
 bool TLineReading::Take(std::string& bytes) {

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "Clock.h"
 #include "LineCounter.h"
@@ -37,28 +36,33 @@ inline constexpr std::array<std::int32_t, kReceiverSpeeds.size()> kSearchedSpeed
   return order;
 }();
 
-// What the text read at one speed says of it, since that speed was set.
-class TSpeedEvidence {
- public:
-  enum class TVerdict { Undecided, Right, Wrong };
+// What the line has brought at the speed it is at, since that speed was set.
+struct TSpeedTally {
+  // Whole checksummed sentences.
+  std::size_t Sentences = 0;
+  // Bytes, and bytes no NMEA text holds, since the speed was set or, once a
+  // sentence came, since the last one.
+  std::size_t Bytes = 0;
+  std::size_t Foreign = 0;
+  // Since the speed was set or the last sentence came: when what came
+  // first looked like another speed's noise, and when noise last came.
+  std::optional<TClock::TTime> NoiseSince;
+  TClock::TTime LastNoise{};
 
-  TVerdict Take(std::string_view bytes);
-  void Restart();
-
- private:
-  TLineCounter counter_;
-  TLineTally since_;
+  bool operator==(const TSpeedTally&) const = default;
 };
 
-// At a found speed: whether only noise has come for long enough that the
-// receiver must have been set to another speed.
-class TSpeedWatch {
- public:
-  // True when the speed should be searched for again.
-  bool Take(std::string_view bytes, TClock::TTime now);
-  void Restart();
+// `tally` with what one read brought at `now` (as TLineCounter counts it).
+TSpeedTally Added(TSpeedTally tally, const TLineTally& read, TClock::TTime now);
 
- private:
-  TLineCounter counter_;
-  std::optional<TClock::TTime> noiseSince_;
-};
+enum class TSpeedVerdict { Undecided, Right, Wrong };
+
+// At a speed tried: right once a whole sentence came, wrong once what came
+// is noise, undecided while the line is silent or its text may still end in
+// a sentence.
+TSpeedVerdict VerdictAtTriedSpeed(const TSpeedTally& tally);
+
+// At the speed found: only noise has come for long enough that the receiver
+// must have been set to another speed. Silence between the noise neither
+// ends it nor counts towards it.
+bool OnlyNoiseAtFoundSpeed(const TSpeedTally& tally);

@@ -599,9 +599,9 @@ TEST_F(SpeedSearch, TriesTheCommonSpeedsFirstAndKeepsTheOneSentencesArriveAt) {
   for (const std::string& call : device.Calls()) {
     if (call.rfind("Apply", 0) == 0) applied.push_back(call);
   }
+  // 4800, the speed the set-up left, is tried as the line is.
   EXPECT_EQ(applied,
-            (TCalls{"Apply 4800,n,8,1 after 4800,n,8,1", "Apply 9600,n,8,1 after 4800,n,8,1",
-                    "Apply 38400,n,8,1 after 9600,n,8,1"}));
+            (TCalls{"Apply 9600,n,8,1 after 4800,n,8,1", "Apply 38400,n,8,1 after 9600,n,8,1"}));
   // What came meanwhile is read as it came: the noise, then the sentence.
   const std::string read = comm.ReceivedData();
   ASSERT_GE(read.size(), std::string(kGga).size());
