@@ -10,9 +10,7 @@ constexpr std::int16_t kMaxPortNumber = 255;
 }  // namespace
 
 TSerialControl::TSerialControl(std::unique_ptr<TSerialDevice> device, std::shared_ptr<TClock> clock)
-    : device_(std::move(device)),
-      clock_(std::move(clock)),
-      thread_([this] { device_->CancelOpen(); }) {
+    : device_(std::move(device)), clock_(std::move(clock)), thread_([this] { device_->Cancel(); }) {
   buffer_.SetSize(static_cast<std::size_t>(inBufferSize_));
 }
 
@@ -73,6 +71,9 @@ void TSerialControl::TakeFromLine() {
 void TSerialControl::Lose(const std::string& why) {
   device_->Close();
   line_ = TLine::Away;
+  // It may come back at another speed: found again at once, the speed it
+  // was at tried first.
+  speedFound_ = false;
   const std::string notReopened = device_->NotReopened();
   lostForGood_ = !notReopened.empty();
   loss_.Make(portLabel_, why,

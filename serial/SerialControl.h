@@ -66,7 +66,8 @@ class TSerialControl {
   // From now on the control reads its line on its own thread, a few times a
   // second, into its buffer; with `findSpeed` it first finds the line's
   // speed, the one at which a whole checksummed sentence arrives, and again
-  // when only noise comes for a few seconds.
+  // when only noise comes for a few seconds, and when the receiver is back
+  // after a loss, from the speed it was at.
   void ReadOnItsOwn(bool findSpeed);
   [[nodiscard]] bool FindSpeed() const { return findSpeed_; }
   // The line's speed; nothing while it is being searched for.

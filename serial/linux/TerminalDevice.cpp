@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -101,9 +102,14 @@ bool HungUp(int line) {
 }  // namespace
 
 TTerminalDevice::TTerminalDevice(std::string sysfsRoot, std::string devRoot)
-    : sysfsRoot_(std::move(sysfsRoot)), devRoot_(std::move(devRoot)) {}
+    : sysfsRoot_(std::move(sysfsRoot)),
+      devRoot_(std::move(devRoot)),
+      wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-TTerminalDevice::~TTerminalDevice() { Close(); }
+TTerminalDevice::~TTerminalDevice() {
+  Close();
+  if (wake_ >= 0) ::close(wake_);
+}
 
 std::string TTerminalDevice::PortName(std::int16_t port) const {
   return "/dev/ttyS" + std::to_string(port - 1);
@@ -219,8 +225,22 @@ void TTerminalDevice::Reopen(const TLineSettings& settings) {
   OpenAt(settings, device);
 }
 
-// Opening a terminal with O_NONBLOCK never waits for its far end.
-void TTerminalDevice::CancelOpen() {}
+// A hang-up wakes the wait too (POLLHUP), so that the read after it finds
+// the line gone.
+void TTerminalDevice::WaitForLine(std::chrono::milliseconds most) {
+  std::array<pollfd, 2> watched{pollfd{line_, POLLIN, 0}, pollfd{wake_, POLLIN, 0}};
+  const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(most.count()));
+  if (ready > 0 && (watched[1].revents & POLLIN) != 0) {
+    eventfd_t woken = 0;
+    ::eventfd_read(wake_, &woken);
+  }
+}
+
+// Opening a terminal with O_NONBLOCK never waits for its far end: only a
+// wait on the line is cut short.
+void TTerminalDevice::Cancel() {
+  if (wake_ >= 0) ::eventfd_write(wake_, 1);
+}
 
 void TTerminalDevice::Apply(const TLineSettings& settings, const TLineSettings& previous) {
   if (line_ < 0) return;  // it gets them when it is opened again
