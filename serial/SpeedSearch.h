@@ -27,10 +27,11 @@ inline constexpr std::array<std::int32_t, kReceiverSpeeds.size()> kSearchedSpeed
   std::array<std::int32_t, kReceiverSpeeds.size()> order{};
   std::size_t next = 0;
   for (const std::int32_t speed : kMostUsedSpeeds) order.at(next++) = speed;
-  for (auto speed = kReceiverSpeeds.rbegin(); speed != kReceiverSpeeds.rend(); ++speed) {
-    if (std::find(kMostUsedSpeeds.begin(), kMostUsedSpeeds.end(), *speed) ==
-        kMostUsedSpeeds.end()) {
-      order.at(next++) = *speed;
+  // The others, slowest first from the end.
+  std::size_t last = order.size();
+  for (const std::int32_t speed : kReceiverSpeeds) {
+    if (std::find(kMostUsedSpeeds.begin(), kMostUsedSpeeds.end(), speed) == kMostUsedSpeeds.end()) {
+      order.at(--last) = speed;
     }
   }
   return order;

@@ -22,14 +22,14 @@ inline constexpr std::array<std::pair<std::int32_t, speed_t>, kReceiverSpeeds.si
                     {57600, B57600},
                     {115200, B115200}}};
 
-static_assert(
-    [] {
-      for (std::size_t i = 0; i < kReceiverSpeeds.size(); ++i) {
-        if (kTermiosSpeeds.at(i).first != kReceiverSpeeds.at(i)) return false;
-      }
-      return true;
-    }(),
-    "each speed the program takes has its constant, in the same order");
+constexpr bool EachSpeedHasItsConstant() {
+  std::size_t i = 0;
+  for (const auto& entry : kTermiosSpeeds) {
+    if (entry.first != kReceiverSpeeds.at(i++)) return false;
+  }
+  return true;
+}
+static_assert(EachSpeedHasItsConstant(), "the speeds the program takes, in their order");
 
 // Nothing for a speed the program does not take: never B0, which on a
 // terminal hangs the line up.
