@@ -60,8 +60,8 @@ bool IsSentence(const std::string& line) {
     return false;
   const std::size_t star = line.size() - 5;
   if (line[star] != '*') return false;
-  const std::string_view body = std::string_view(line).substr(1, star - 1);
-  const unsigned sum = NmeaChecksum(body);
+  const std::string_view whole = line;
+  const unsigned sum = NmeaChecksum(whole.substr(1, star - 1));
   char expected[3];
   std::snprintf(expected, sizeof expected, "%02X", sum);
   return line.substr(star + 1, 2) == expected;
