@@ -1,5 +1,7 @@
 #include "NmeaSentence.h"
 
+#include <algorithm>
+
 namespace {
 
 // The value of a hexadecimal digit in either case; -1 for any other byte.
@@ -25,16 +27,10 @@ std::optional<TNmeaSentence> TNmeaSentence::Read(std::string_view line) {
   if (high < 0 || low < 0) return std::nullopt;
 
   const std::string_view body = text.substr(0, text.size() - 3);
-  unsigned sum = 0;
-  std::size_t addressEnd = body.size();
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    const char c = body[i];
-    if (c == '*' || c == '\0') return std::nullopt;
-    if (c == ',' && addressEnd == body.size()) addressEnd = i;
-    sum ^= static_cast<unsigned char>(c);
-  }
-  if (sum != static_cast<unsigned>(high * 16 + low)) return std::nullopt;
+  if (body.find_first_of(std::string_view("*\0", 2)) != std::string_view::npos) return std::nullopt;
+  if (NmeaChecksum(body) != static_cast<unsigned>(high * 16 + low)) return std::nullopt;
 
+  const std::size_t addressEnd = std::min(body.find(','), body.size());
   const std::string_view address = body.substr(0, addressEnd);
   if (address.empty()) return std::nullopt;
   for (const char c : address)

@@ -1,17 +1,22 @@
 #include "LineReading.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// Noise at a wrong speed shows within milliseconds, so the next speed is
-// tried while the receiver's burst of a second's sentences still goes on; a
-// silent line is looked at less often, as it says nothing.
-constexpr std::chrono::milliseconds kLookEvery{20};
-constexpr std::chrono::milliseconds kLookAtSilence{100};
-// A quarter of a second of a 115200-baud line fits in 4 KiB.
+// A quarter of a second of a 115200-baud line fits in 4 KiB: what comes is
+// gathered for that long between two reads.
 constexpr std::chrono::milliseconds kReadEvery{250};
+// Nothing comes: the thread waits on the line itself, and wakes now and then
+// all the same, should a line not tell it.
+constexpr std::chrono::milliseconds kSilentFor{1000};
+// A speed the device refuses is followed by the next after this pause, so
+// that a device that refuses them all is not asked over and over at once.
+constexpr std::chrono::milliseconds kAfterRefusal{20};
 
 }  // namespace
 
@@ -33,22 +38,33 @@ void TLineReading::Run(const std::stop_token& stop) {
     if (searching) {
       if (!Search(stop)) return;
       SetSearching(false);
-      watch_.Restart();
+      Restart();
     }
     do {
-      if (!clock_.Sleep(kReadEvery, stop)) return;
+      device_.WaitForLine(kSilentFor);
+      if (stop.stop_requested()) return;
       std::string bytes;
       if (!Take(bytes)) return;
-      searching = plan_.WatchSpeed && watch_.Take(bytes, clock_.Now());
+      searching = plan_.WatchSpeed && OnlyNoiseAtFoundSpeed(Judged(bytes));
+      if (!searching && !bytes.empty() && !clock_.Sleep(kReadEvery, stop)) return;
     } while (!searching);
     SetSearching(true);
   }
 }
 
+// The speed the line is at first, as it is; then the others in the order
+// they are searched in. Each is judged by what the line brings as it comes,
+// so that noise gives way to the next at once, also within one burst of the
+// receiver's.
 bool TLineReading::Search(const std::stop_token& stop) {
-  for (std::size_t next = 0;; next = (next + 1) % kSearchedSpeeds.size()) {
+  const TLineSettings first = Outcome().OnTheLine;
+  std::vector<std::int32_t> order{first.Baud};
+  std::copy_if(kSearchedSpeeds.begin(), kSearchedSpeeds.end(), std::back_inserter(order),
+               [&](std::int32_t speed) { return speed != first.Baud; });
+  for (std::size_t next = 0;; next = (next + 1) % order.size()) {
+    const TLineSettings onLine = Outcome().OnTheLine;
     const std::optional<bool> right =
-        Try(AtSpeed(Outcome().OnTheLine, kSearchedSpeeds[next]), stop);
+        onLine.Baud == order[next] ? Judge(stop) : Try(onLine.AtSpeed(order[next]), stop);
     if (!right) return false;
     if (*right) return true;
   }
@@ -59,7 +75,7 @@ std::optional<bool> TLineReading::Try(const TLineSettings& settings, const std::
     device_.Apply(settings, Outcome().OnTheLine);
   } catch (const EDeviceFailure&) {
     // A speed the device refuses is not the receiver's.
-    if (!clock_.Sleep(kLookEvery, stop)) return std::nullopt;
+    if (!clock_.Sleep(kAfterRefusal, stop)) return std::nullopt;
     return false;
   }
   {
@@ -68,20 +84,35 @@ std::optional<bool> TLineReading::Try(const TLineSettings& settings, const std::
   }
   // What waits on the line came at the speed before.
   device_.Discard();
-  evidence_.Restart();
+  return Judge(stop);
+}
+
+std::optional<bool> TLineReading::Judge(const std::stop_token& stop) {
+  Restart();
   for (;;) {
     std::string bytes;
     if (!Take(bytes)) return std::nullopt;
-    switch (evidence_.Take(bytes)) {
-      case TSpeedEvidence::TVerdict::Right:
+    switch (VerdictAtTriedSpeed(Judged(bytes))) {
+      case TSpeedVerdict::Right:
         return true;
-      case TSpeedEvidence::TVerdict::Wrong:
+      case TSpeedVerdict::Wrong:
         return false;
-      case TSpeedEvidence::TVerdict::Undecided:
+      case TSpeedVerdict::Undecided:
         break;
     }
-    if (!clock_.Sleep(bytes.empty() ? kLookAtSilence : kLookEvery, stop)) return std::nullopt;
+    device_.WaitForLine(kSilentFor);
+    if (stop.stop_requested()) return std::nullopt;
   }
+}
+
+const TSpeedTally& TLineReading::Judged(std::string_view bytes) {
+  tally_ = Added(tally_, counter_.Take(bytes), clock_.Now());
+  return tally_;
+}
+
+void TLineReading::Restart() {
+  counter_.Forget();
+  tally_ = {};
 }
 
 bool TLineReading::Take(std::string& bytes) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "Clock.h"
 #include "LineSettings.h"
@@ -47,8 +48,13 @@ class TLineReading {
  private:
   // Tries the speeds until one is right; false when stopped or lost first.
   bool Search(const std::stop_token& stop);
-  // Whether the line is right at `settings`; nothing when stopped or lost.
+  // Whether the line is right at `settings`, or at the speed it is at;
+  // nothing when stopped or lost.
   std::optional<bool> Try(const TLineSettings& settings, const std::stop_token& stop);
+  std::optional<bool> Judge(const std::stop_token& stop);
+  // The tally with what `bytes` brought; Restart begins it anew.
+  const TSpeedTally& Judged(std::string_view bytes);
+  void Restart();
   // Takes what the line holds into the buffer; false when it went away.
   bool Take(std::string& bytes);
   void SetSearching(bool searching);
@@ -58,8 +64,8 @@ class TLineReading {
   TReceiveBuffer& buffer_;
   const TPlan plan_;
   std::function<void()> speedChanged_;
-  TSpeedEvidence evidence_;
-  TSpeedWatch watch_;
+  TLineCounter counter_;
+  TSpeedTally tally_;
   mutable std::mutex lock_;
   TOutcome outcome_;
 };

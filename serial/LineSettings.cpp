@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "OleException.h"
+#include "ReceiverSpeeds.h"
 
 namespace {
 
-// Rates every serial driver knows by name on both Linux and Windows.
-constexpr std::array<std::int32_t, 12> kBaudRates{110,  300,   600,   1200,  2400,   4800,
-                                                  9600, 19200, 38400, 57600, 115200, 230400};
-
 std::string BaudRateList() {
   std::string rates;
-  for (std::int32_t rate : kBaudRates) {
+  for (const std::int32_t rate : kReceiverSpeeds) {
     if (!rates.empty()) rates += ", ";
     rates += std::to_string(rate);
   }
@@ -68,7 +65,7 @@ TLineSettings ParseSettings(const std::string& text) {
 
   const std::string_view baudText = Trimmed(fields[0]);
   const std::optional<std::int32_t> baud = Number(baudText);
-  if (!baud || std::find(kBaudRates.begin(), kBaudRates.end(), *baud) == kBaudRates.end()) {
+  if (!baud || !IsReceiverSpeed(*baud)) {
     ThrowOleException("Invalid baud rate " + Quoted(baudText) + " in Settings " + quoted +
                       ": use one of " + BaudRateList());
   }
@@ -116,7 +113,19 @@ TLineSettings ParseSettings(const std::string& text) {
                       ": use 1, 1.5 or 2");
   }
 
-  s.Text = std::to_string(s.Baud) + ',' + parityText + ',' + std::to_string(s.DataBits) + ',' +
-           std::string(stopText);
+  return s;
+}
+
+std::string TLineSettings::Text() const {
+  const char* stop = "1";
+  if (StopBits == TStopBits::OneAndHalf) stop = "1.5";
+  if (StopBits == TStopBits::Two) stop = "2";
+  return std::to_string(Baud) + ',' + static_cast<char>(Parity) + ',' + std::to_string(DataBits) +
+         ',' + stop;
+}
+
+TLineSettings TLineSettings::AtSpeed(std::int32_t baud) const {
+  TLineSettings s = *this;
+  s.Baud = baud;
   return s;
 }

@@ -13,7 +13,9 @@ struct TLineSettings {
   int DataBits = 8;
   TStopBits StopBits = TStopBits::One;
   // The settings as text in normal form ("600,n,8,1"), as Settings reads back.
-  std::string Text = "9600,n,8,1";
+  [[nodiscard]] std::string Text() const;
+  // The same settings at another line speed.
+  [[nodiscard]] TLineSettings AtSpeed(std::int32_t baud) const;
 
   bool operator==(const TLineSettings&) const = default;
 };

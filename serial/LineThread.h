@@ -17,7 +17,7 @@ class TLineThread {
   using TJob = std::function<void(const std::stop_token&)>;
 
   // `cancel` makes a device call that blocks the job return (the device's
-  // CancelOpen); it is called from the thread that stops the job.
+  // Cancel); it is called from the thread that stops the job.
   explicit TLineThread(std::function<void()> cancel);
   ~TLineThread();
   TLineThread(const TLineThread&) = delete;

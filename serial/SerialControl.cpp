@@ -10,9 +10,7 @@ constexpr std::int16_t kMaxPortNumber = 255;
 }  // namespace
 
 TSerialControl::TSerialControl(std::unique_ptr<TSerialDevice> device, std::shared_ptr<TClock> clock)
-    : device_(std::move(device)),
-      clock_(std::move(clock)),
-      thread_([this] { device_->CancelOpen(); }) {
+    : device_(std::move(device)), clock_(std::move(clock)), thread_([this] { device_->Cancel(); }) {
   buffer_.SetSize(static_cast<std::size_t>(inBufferSize_));
 }
 
@@ -30,14 +28,14 @@ TPortDevice TSerialControl::PortDevice() const {
 }
 
 void TSerialControl::RequireOpen(const char* what) const {
-  if (!open_) {
+  if (PortOpen() == VARIANT_FALSE) {
     ThrowOleException("Port " + std::to_string(commPort_) + " is not open: " + what +
                       " needs an open port");
   }
 }
 
 void TSerialControl::RequireClosed(const char* property) const {
-  if (open_) {
+  if (PortOpen() != VARIANT_FALSE) {
     ThrowOleException("Operation not valid while port is open: close port " +
                       std::to_string(commPort_) + " before changing " + property);
   }
@@ -46,17 +44,16 @@ void TSerialControl::RequireClosed(const char* property) const {
 // What the control's thread has done since the last look: reading on its
 // own ends only when the line went away.
 void TSerialControl::TakeNews() {
-  if (line_ != TLine::OnItsOwn || thread_.Running()) return;
+  if (!std::holds_alternative<TOnItsOwn>(line_) || thread_.Running()) return;
   EndReadingOnItsOwn();
 }
 
 void TSerialControl::EndReadingOnItsOwn() {
   thread_.Stop();
-  const TLineReading::TOutcome outcome = reading_->Outcome();
-  reading_.reset();
+  const TLineReading::TOutcome outcome = std::get<TOnItsOwn>(line_).Reading->Outcome();
+  line_ = TReadAtTick{};
   settings_ = outcome.OnTheLine;
   if (!outcome.Searching) speedFound_ = true;
-  line_ = TLine::Reading;
   if (outcome.Lost) Lose(*outcome.Lost);
 }
 
@@ -72,22 +69,25 @@ void TSerialControl::TakeFromLine() {
 // it again started, so that its answer is there by the next read.
 void TSerialControl::Lose(const std::string& why) {
   device_->Close();
-  line_ = TLine::Away;
+  TAway& away = line_.emplace<TAway>();
+  // It may come back at another speed: found again at once, the speed it
+  // was at tried first.
+  speedFound_ = false;
   const std::string notReopened = device_->NotReopened();
-  lostForGood_ = !notReopened.empty();
+  const bool forGood = !notReopened.empty();
   loss_.Make(portLabel_, why,
-             lostForGood_ ? notReopened : "It is opened again by itself when it comes back");
-  if (!lostForGood_) StartReopening();
+             forGood ? notReopened : "It is opened again by itself when it comes back");
+  if (!forGood) StartReopening(away);
 }
 
-void TSerialControl::StartReopening() {
-  noThread_ = nullptr;
-  reopening_ = std::make_unique<TReopening>(*device_, *clock_, settings_);
+void TSerialControl::StartReopening(TAway& away) {
+  away.NoThread = nullptr;
+  away.Reopening = std::make_unique<TReopening>(*device_, *clock_, settings_);
   try {
     thread_.Start(
-        [reopening = reopening_.get()](const std::stop_token& stop) { reopening->Run(stop); });
+        [reopening = away.Reopening.get()](const std::stop_token& stop) { reopening->Run(stop); });
   } catch (const std::system_error&) {
-    noThread_ = std::current_exception();
+    away.NoThread = std::current_exception();
   }
 }
 
@@ -95,11 +95,12 @@ void TSerialControl::StartReopening() {
 // why the last attempt to open it again failed. Returns once one has opened
 // it, with the line read again.
 void TSerialControl::Recover() {
-  const TReopening::TOutcome outcome = reopening_ ? reopening_->Outcome() : TReopening::TOutcome{};
+  TAway& away = std::get<TAway>(line_);
+  const bool forGood = !away.Reopening;
+  const TReopening::TOutcome outcome = forGood ? TReopening::TOutcome{} : away.Reopening->Outcome();
   if (outcome.OpenedAt) {
     thread_.Stop();
-    reopening_.reset();
-    line_ = TLine::Reading;
+    line_ = TReadAtTick{};
     // As after the set-up: nothing from before this read, such as what
     // waited on a device that was someone else's a moment ago.
     device_->Discard();
@@ -107,11 +108,11 @@ void TSerialControl::Recover() {
     if (onItsOwn_) StartReadingOnItsOwn();
     return;
   }
-  const std::exception_ptr noThread = std::exchange(noThread_, nullptr);
-  if (noThread) StartReopening();
+  const std::exception_ptr noThread = std::exchange(away.NoThread, nullptr);
+  if (noThread) StartReopening(away);
 
   if (loss_.Unseen()) loss_.Tell();
-  if (lostForGood_) return;
+  if (forGood) return;
   const std::string port = "The receiver on port " + std::to_string(commPort_) + " is still away: ";
   const std::exception_ptr failure = noThread ? noThread : outcome.Failure;
   if (!failure) ThrowOleException(port + deviceShown_ + " is still being opened");
@@ -129,16 +130,15 @@ void TSerialControl::Recover() {
 void TSerialControl::StartReadingOnItsOwn() {
   const TLineReading::TPlan plan{.SearchFirst = findSpeed_ && !speedFound_,
                                  .WatchSpeed = findSpeed_};
-  reading_ = std::make_unique<TLineReading>(*device_, *clock_, buffer_, settings_, plan,
-                                            [this] { SpeedChanged(); });
+  auto reading = std::make_unique<TLineReading>(*device_, *clock_, buffer_, settings_, plan,
+                                                [this] { SpeedChanged(); });
   try {
-    thread_.Start([reading = reading_.get()](const std::stop_token& stop) { reading->Run(stop); });
+    thread_.Start([reading = reading.get()](const std::stop_token& stop) { reading->Run(stop); });
   } catch (const std::system_error&) {
     // No thread to read on: the reads take the line, at its speed.
-    reading_.reset();
     return;
   }
-  line_ = TLine::OnItsOwn;
+  line_ = TOnItsOwn{std::move(reading)};
   if (plan.SearchFirst) SpeedChanged();
 }
 
@@ -169,7 +169,7 @@ void TSerialControl::SetInBufferSize(std::int16_t value) {
 std::int16_t TSerialControl::InBufferCount() {
   RequireOpen("InBufferCount");
   TakeNews();
-  if (line_ == TLine::Reading) TakeFromLine();
+  if (std::holds_alternative<TReadAtTick>(line_)) TakeFromLine();
   return static_cast<std::int16_t>(buffer_.Count());
 }
 
@@ -181,22 +181,18 @@ void TSerialControl::SetInBufferCount(std::int16_t value) {
   }
   TakeNews();
   buffer_.Clear();
-  if (line_ == TLine::Reading) device_->Discard();
+  if (std::holds_alternative<TReadAtTick>(line_)) device_->Discard();
 }
 
 void TSerialControl::SetPortOpen(std::int16_t value) {
   const bool wanted = value != VARIANT_FALSE;
-  if (wanted == open_) return;
+  if (wanted == (PortOpen() != VARIANT_FALSE)) return;
   if (!wanted) {
     thread_.Stop();
-    reading_.reset();
-    reopening_.reset();
-    noThread_ = nullptr;
+    line_ = TClosed{};
     loss_.Forget();
     device_->Close();
     buffer_.Clear();
-    line_ = TLine::Closed;
-    open_ = false;
     return;
   }
   const TPortDevice device = PortDevice();
@@ -210,28 +206,31 @@ void TSerialControl::SetPortOpen(std::int16_t value) {
                       OpenFailureText(e, device, commPort_, device_->ExampleName()));
   }
   loss_.Forget();
-  lostForGood_ = false;
   speedFound_ = false;
-  open_ = true;
-  line_ = TLine::Reading;
+  line_ = TReadAtTick{};
   if (onItsOwn_) StartReadingOnItsOwn();
 }
 
 std::string TSerialControl::Settings() const {
-  return line_ == TLine::OnItsOwn ? reading_->Outcome().OnTheLine.Text : settings_.Text;
+  if (const auto* own = std::get_if<TOnItsOwn>(&line_)) {
+    return own->Reading->Outcome().OnTheLine.Text();
+  }
+  return settings_.Text();
 }
 
 void TSerialControl::SetSettings(const std::string& value) {
   const TLineSettings parsed = ParseSettings(value);
   // Settings given win over finding the line's speed.
-  const bool onItsOwn = line_ == TLine::OnItsOwn;
+  const bool onItsOwn = std::holds_alternative<TOnItsOwn>(line_);
   if (onItsOwn) EndReadingOnItsOwn();
   findSpeed_ = false;
-  if (line_ == TLine::Reading) PutOnTheLine(parsed, settings_);
+  if (std::holds_alternative<TReadAtTick>(line_)) PutOnTheLine(parsed, settings_);
   // A receiver that is away gets them when it is opened again.
-  if (reopening_) reopening_->SetSettings(parsed);
+  if (const auto* away = std::get_if<TAway>(&line_); away != nullptr && away->Reopening) {
+    away->Reopening->SetSettings(parsed);
+  }
   settings_ = parsed;
-  if (onItsOwn && line_ == TLine::Reading) StartReadingOnItsOwn();
+  if (onItsOwn && std::holds_alternative<TReadAtTick>(line_)) StartReadingOnItsOwn();
 }
 
 // Puts `settings` on the open line, where `previous` are now; a refusal
@@ -240,7 +239,7 @@ void TSerialControl::PutOnTheLine(const TLineSettings& settings, const TLineSett
   try {
     device_->Apply(settings, previous);
   } catch (const EDeviceFailure& e) {
-    ThrowOleException("Cannot use the settings " + settings.Text + " on " + portLabel_ + ": " +
+    ThrowOleException("Cannot use the settings " + settings.Text() + " on " + portLabel_ + ": " +
                       e.what());
   }
 }
@@ -248,15 +247,15 @@ void TSerialControl::PutOnTheLine(const TLineSettings& settings, const TLineSett
 std::string TSerialControl::ReceivedData() {
   RequireOpen("ReceivedData");
   TakeNews();
-  if (line_ == TLine::Reading) TakeFromLine();
+  if (std::holds_alternative<TReadAtTick>(line_)) TakeFromLine();
   // What was kept before the receiver went away is handed over first.
-  if (line_ == TLine::Away && buffer_.Count() == 0) {
+  if (std::holds_alternative<TAway>(line_) && buffer_.Count() == 0) {
     Recover();
-    if (line_ == TLine::Reading) TakeFromLine();
+    if (std::holds_alternative<TReadAtTick>(line_)) TakeFromLine();
   }
   // It came back before the report of its loss reached the user (a report
   // was open then): the loss is told now, and what came since waits.
-  if (loss_.Unseen() && line_ != TLine::Away) loss_.TellBack();
+  if (loss_.Unseen() && !std::holds_alternative<TAway>(line_)) loss_.TellBack();
   return buffer_.TakeAll();
 }
 
@@ -264,13 +263,14 @@ void TSerialControl::ReadOnItsOwn(bool findSpeed) {
   onItsOwn_ = true;
   findSpeed_ = findSpeed;
   TakeNews();
-  if (line_ == TLine::Reading) StartReadingOnItsOwn();
+  if (std::holds_alternative<TReadAtTick>(line_)) StartReadingOnItsOwn();
 }
 
 std::optional<std::int32_t> TSerialControl::LineSpeed() {
   TakeNews();
-  if (line_ != TLine::OnItsOwn) return settings_.Baud;
-  const TLineReading::TOutcome outcome = reading_->Outcome();
+  const auto* own = std::get_if<TOnItsOwn>(&line_);
+  if (own == nullptr) return settings_.Baud;
+  const TLineReading::TOutcome outcome = own->Reading->Outcome();
   if (outcome.Searching) return std::nullopt;
   return outcome.OnTheLine.Baud;
 }
@@ -285,7 +285,8 @@ void TSerialControl::NameDevice(const std::string& device, const std::string& na
 }
 
 bool TSerialControl::Reopening() const {
-  if (line_ != TLine::Away || !reopening_) return false;
-  const TReopening::TOutcome outcome = reopening_->Outcome();
+  const auto* away = std::get_if<TAway>(&line_);
+  if (away == nullptr || !away->Reopening) return false;
+  const TReopening::TOutcome outcome = away->Reopening->Outcome();
   return !outcome.OpenedAt && !outcome.Failure;
 }

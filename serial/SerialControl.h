@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "Clock.h"
 #include "LineReading.h"
@@ -49,7 +50,11 @@ class TSerialControl {
   void SetInBufferCount(std::int16_t value);
   [[nodiscard]] std::int16_t InputLen() const { return inputLen_; }
   void SetInputLen(std::int16_t value) { inputLen_ = value; }
-  [[nodiscard]] std::int16_t PortOpen() const { return open_ ? VARIANT_TRUE : VARIANT_FALSE; }
+  // True from PortOpen := true until PortOpen := false, also while the
+  // receiver is away.
+  [[nodiscard]] std::int16_t PortOpen() const {
+    return std::holds_alternative<TClosed>(line_) ? VARIANT_FALSE : VARIANT_TRUE;
+  }
   void SetPortOpen(std::int16_t value);
   [[nodiscard]] std::int16_t RThreshold() const { return rThreshold_; }
   void SetRThreshold(std::int16_t value) { rThreshold_ = value; }
@@ -66,7 +71,8 @@ class TSerialControl {
   // From now on the control reads its line on its own thread, a few times a
   // second, into its buffer; with `findSpeed` it first finds the line's
   // speed, the one at which a whole checksummed sentence arrives, and again
-  // when only noise comes for a few seconds.
+  // when only noise comes for a few seconds, and when the receiver is back
+  // after a loss, from the speed it was at.
   void ReadOnItsOwn(bool findSpeed);
   [[nodiscard]] bool FindSpeed() const { return findSpeed_; }
   // The line's speed; nothing while it is being searched for.
@@ -90,9 +96,25 @@ class TSerialControl {
   TSerialDevice& SerialDevice() { return *device_; }
 
  private:
-  // Who has the line: no one (closed), the control's reads, the control's
-  // thread reading on its own, or no one since it went away.
-  enum class TLine { Closed, Reading, OnItsOwn, Away };
+  // Who has the line, and what each holds for it. No one: the port is
+  // closed.
+  struct TClosed {};
+  // The control's reads, at settings_.
+  struct TReadAtTick {};
+  // The control's thread, reading on its own into the buffer; the settings
+  // on the line are the reading's.
+  struct TOnItsOwn {
+    std::unique_ptr<TLineReading> Reading;
+  };
+  // No one since the receiver went away. Attempts to open it again, on the
+  // control's thread, at settings_; none when it will not come back by
+  // itself (the loss said what to do). NoThread: the thread could not be
+  // had for them.
+  struct TAway {
+    std::unique_ptr<TReopening> Reopening;
+    std::exception_ptr NoThread;
+  };
+  using TLine = std::variant<TClosed, TReadAtTick, TOnItsOwn, TAway>;
 
   [[nodiscard]] TPortDevice PortDevice() const;
   void RequireOpen(const char* what) const;
@@ -101,7 +123,7 @@ class TSerialControl {
   void TakeFromLine();
   void PutOnTheLine(const TLineSettings& settings, const TLineSettings& previous);
   void Lose(const std::string& why);
-  void StartReopening();
+  void StartReopening(TAway& away);
   void Recover();
   void StartReadingOnItsOwn();
   void EndReadingOnItsOwn();
@@ -113,27 +135,23 @@ class TSerialControl {
   std::int16_t inBufferSize_ = 1024;
   std::int16_t inputLen_ = 0;
   std::int16_t rThreshold_ = 0;
+  // The settings given, and those on the line while the control's thread
+  // does not read it.
   TLineSettings settings_;
   std::optional<TPortDevice> named_;
-  // The program's view: true from PortOpen := true until PortOpen := false,
-  // also while the receiver is away.
-  bool open_ = false;
-  TLine line_ = TLine::Closed;
   // The port and its device as the texts name them ("port 4
   // (/dev/ttyUSB0)"), and the device as the user reads its name.
   std::string portLabel_;
   std::string deviceShown_;
   TReceiveBuffer buffer_;
   TLossReport loss_;
-  // The receiver will not come back by itself: the loss said what to do.
-  bool lostForGood_ = false;
-  std::unique_ptr<TReopening> reopening_;
-  // The control's thread could not be had for the attempts.
-  std::exception_ptr noThread_;
+  // Read on its own thread once open, finding the speed, found since the
+  // port opened or the receiver came back.
   bool onItsOwn_ = false;
   bool findSpeed_ = false;
   bool speedFound_ = false;
-  std::unique_ptr<TLineReading> reading_;
+  // Before the thread, whose jobs use what the states hold.
+  TLine line_;
   std::mutex handlerLock_;
   std::function<void()> speedHandler_;
   // Last, so that it ends first: its jobs use the members above.

@@ -5,6 +5,7 @@
 // read says when the line went away. One implementation per platform
 // (linux/: the terminal interface, windows/: the communications API).
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -49,12 +50,19 @@ class TSerialDevice {
   // to be the same receiver. Throws as Open does, also when what is there
   // now is not the receiver. It may take long (a system that waits for the
   // far end), so the control runs it on a thread of its own, and asks
-  // nothing else of the device meanwhile but CancelOpen.
+  // nothing else of the device meanwhile but Cancel.
   virtual void Reopen(const TLineSettings& settings) = 0;
 
-  // Makes a Reopen that waits return now, from another thread; a Reopen
-  // that does not wait is not disturbed.
-  virtual void CancelOpen() = 0;
+  // Returns once the line holds something to read, or has gone away, or
+  // after `most` on a silent line; at once when it holds something already.
+  // What it found is left for Read.
+  virtual void WaitForLine(std::chrono::milliseconds most) = 0;
+
+  // Makes a Reopen or a WaitForLine that waits return now, from another
+  // thread. It may come just before the call it is meant for, so the caller
+  // repeats it until that call has returned; a call that does not wait is
+  // not disturbed, a later wait may return early.
+  virtual void Cancel() = 0;
 
   // Puts `settings` on the open line. When the device refuses them it puts
   // `previous` back and throws EDeviceFailure saying why.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AllocationCount.h"
+#include "NmeaSentence.h"
 #include "ReceivedTextDecoder.h"
 #include "SentenceReader.h"
 
@@ -50,8 +51,7 @@ std::string CommaLessTail(std::size_t size) {
 
 // '$', the body, '*', its checksum, CR LF.
 std::string Sealed(std::string_view body) {
-  unsigned sum = 0;
-  for (const char c : body) sum ^= static_cast<unsigned char>(c);
+  const unsigned sum = NmeaChecksum(body);
   constexpr char kHex[] = "0123456789ABCDEF";
   std::string s = "$";
   s.append(body).append(1, '*').append(1, kHex[sum >> 4]).append(1, kHex[sum & 15]).append("\r\n");

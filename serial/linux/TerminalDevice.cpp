@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -14,44 +15,13 @@
 
 #include "DeviceDiagnosis.h"
 #include "DevicePath.h"
+#include "TermiosSpeed.h"
 
 namespace {
 
 // What one read takes off a line at most; a flood that goes on is taken at
 // the next read.
 constexpr std::size_t kMostPerRead = 256 * 1024;
-
-speed_t SpeedOf(std::int32_t baud) {
-  switch (baud) {
-    case 110:
-      return B110;
-    case 300:
-      return B300;
-    case 600:
-      return B600;
-    case 1200:
-      return B1200;
-    case 2400:
-      return B2400;
-    case 4800:
-      return B4800;
-    case 9600:
-      return B9600;
-    case 19200:
-      return B19200;
-    case 38400:
-      return B38400;
-    case 57600:
-      return B57600;
-    case 115200:
-      return B115200;
-    case 230400:
-      return B230400;
-    default:
-      break;
-  }
-  return B0;
-}
 
 tcflag_t CharacterSizeOf(int dataBits) {
   switch (dataBits) {
@@ -103,7 +73,9 @@ std::optional<int> Configure(int line, const TLineSettings& settings) {
   if (settings.StopBits == TLineSettings::TStopBits::Two) tio.c_cflag |= CSTOPB;
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
-  const speed_t speed = SpeedOf(settings.Baud);
+  const std::optional<speed_t> known = TermiosSpeed(settings.Baud);
+  if (!known) return EINVAL;
+  const speed_t speed = *known;
   if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return EINVAL;
   if (::tcsetattr(line, TCSANOW, &tio) != 0) return errno;
 
@@ -130,9 +102,14 @@ bool HungUp(int line) {
 }  // namespace
 
 TTerminalDevice::TTerminalDevice(std::string sysfsRoot, std::string devRoot)
-    : sysfsRoot_(std::move(sysfsRoot)), devRoot_(std::move(devRoot)) {}
+    : sysfsRoot_(std::move(sysfsRoot)),
+      devRoot_(std::move(devRoot)),
+      wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-TTerminalDevice::~TTerminalDevice() { Close(); }
+TTerminalDevice::~TTerminalDevice() {
+  Close();
+  if (wake_ >= 0) ::close(wake_);
+}
 
 std::string TTerminalDevice::PortName(std::int16_t port) const {
   return "/dev/ttyS" + std::to_string(port - 1);
@@ -172,7 +149,7 @@ std::optional<std::string> TTerminalDevice::Take(int line, dev_t expected,
   if (const std::optional<int> refused = Configure(line, settings)) {
     ::tcsetattr(line, TCSANOW, &found);
     ::ioctl(line, TIOCNXCL);
-    return shown_ + " refuses the settings " + settings.Text + " (" + DescribeRefusal(*refused) +
+    return shown_ + " refuses the settings " + settings.Text() + " (" + DescribeRefusal(*refused) +
            ")";
   }
   return std::nullopt;
@@ -260,8 +237,22 @@ void TTerminalDevice::Reopen(const TLineSettings& settings) {
   OpenAt(settings, device);
 }
 
-// Opening a terminal with O_NONBLOCK never waits for its far end.
-void TTerminalDevice::CancelOpen() {}
+// A hang-up wakes the wait too (POLLHUP), so that the read after it finds
+// the line gone.
+void TTerminalDevice::WaitForLine(std::chrono::milliseconds most) {
+  std::array<pollfd, 2> watched{pollfd{line_, POLLIN, 0}, pollfd{wake_, POLLIN, 0}};
+  const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(most.count()));
+  if (ready > 0 && (watched[1].revents & POLLIN) != 0) {
+    eventfd_t woken = 0;
+    ::eventfd_read(wake_, &woken);
+  }
+}
+
+// Opening a terminal with O_NONBLOCK never waits for its far end: only a
+// wait on the line is cut short.
+void TTerminalDevice::Cancel() {
+  if (wake_ >= 0) ::eventfd_write(wake_, 1);
+}
 
 void TTerminalDevice::Apply(const TLineSettings& settings, const TLineSettings& previous) {
   if (line_ < 0) return;  // it gets them when it is opened again

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ class TTerminalDevice final : public TSerialDevice {
   [[nodiscard]] std::string NameForUser(const std::string& device) const override;
   void Open(const std::string& device, const TLineSettings& settings) override;
   void Reopen(const TLineSettings& settings) override;
-  void CancelOpen() override;
+  void WaitForLine(std::chrono::milliseconds most) override;
+  void Cancel() override;
   void Apply(const TLineSettings& settings, const TLineSettings& previous) override;
   std::optional<std::string> Read(std::string& into) override;
   void Discard() override;
@@ -48,6 +50,9 @@ class TTerminalDevice final : public TSerialDevice {
   std::string devRoot_;
 
   int line_ = -1;
+  // Written by Cancel, to wake a wait on the line; -1 when none could be
+  // had, and a wait then lasts its time.
+  int wake_ = -1;
   // The terminal's settings as they were found, put back when it is closed.
   termios found_{};
   // The device as the user named it (the bytes they gave), that name as

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <utility>
 
 #include "OleException.h"
 #include "WideText.h"
@@ -148,7 +150,7 @@ void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& se
     fail(name + " could not be opened as a serial port: " + SystemErrorText(::GetLastError()));
   }
   if (const DWORD error = Configure(port, settings); error != 0) {
-    fail(name + " refuses the settings " + settings.Text + " (" + DescribeRefusal(error) + ")");
+    fail(name + " refuses the settings " + settings.Text() + " (" + DescribeRefusal(error) + ")");
   }
   // Reads return at once with what the driver holds, possibly nothing.
   COMMTIMEOUTS timeouts{};
@@ -159,35 +161,62 @@ void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& se
   handle_ = port;
 }
 
-void TWin32SerialDevice::Reopen(const TLineSettings& settings) {
-  // CancelOpen cancels the open this thread is in, when it waits (a
-  // Bluetooth port's far end that does not answer).
-  HANDLE self = nullptr;
-  ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &self, 0,
-                    FALSE, DUPLICATE_SAME_ACCESS);
-  {
-    const std::lock_guard held(openerLock_);
-    opener_ = self;
+class TWin32SerialDevice::TCancellable {
+ public:
+  explicit TCancellable(TWin32SerialDevice& device) : device_(device) {
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &self_, 0,
+                      FALSE, DUPLICATE_SAME_ACCESS);
+    const std::lock_guard held(device_.callerLock_);
+    device_.caller_ = self_;
   }
-  const auto forget = [&] {
-    const std::lock_guard held(openerLock_);
-    opener_ = nullptr;
-    if (self != nullptr) ::CloseHandle(self);
-  };
+  ~TCancellable() {
+    const std::lock_guard held(device_.callerLock_);
+    device_.caller_ = nullptr;
+    if (self_ != nullptr) ::CloseHandle(self_);
+  }
+  TCancellable(const TCancellable&) = delete;
+  TCancellable& operator=(const TCancellable&) = delete;
+
+ private:
+  TWin32SerialDevice& device_;
+  HANDLE self_ = nullptr;
+};
+
+void TWin32SerialDevice::Reopen(const TLineSettings& settings) {
+  // Cancel cancels the open this thread is in, when it waits (a Bluetooth
+  // port's far end that does not answer).
+  const TCancellable cancellable(*this);
   // A port's name on Windows is the port's own: whatever answers to it now is
   // the receiver's port.
-  try {
-    Open(device_, settings);
-  } catch (...) {
-    forget();
-    throw;
-  }
-  forget();
+  Open(device_, settings);
 }
 
-void TWin32SerialDevice::CancelOpen() {
-  const std::lock_guard held(openerLock_);
-  if (opener_ != nullptr) ::CancelSynchronousIo(Handle(opener_));
+// A read that returns with the first bytes to come, or after `most`; what it
+// took waits for the next Read. A port that fails here fails that Read too.
+void TWin32SerialDevice::WaitForLine(std::chrono::milliseconds most) {
+  if (handle_ == nullptr || !waited_.empty()) return;
+  COMMTIMEOUTS waiting{};
+  waiting.ReadIntervalTimeout = MAXDWORD;
+  waiting.ReadTotalTimeoutMultiplier = MAXDWORD;
+  waiting.ReadTotalTimeoutConstant = static_cast<DWORD>(std::max<std::int64_t>(1, most.count()));
+  if (!::SetCommTimeouts(Handle(handle_), &waiting)) return;
+  std::array<char, 4096> chunk;
+  DWORD got = 0;
+  {
+    const TCancellable cancellable(*this);
+    if (::ReadFile(Handle(handle_), chunk.data(), static_cast<DWORD>(chunk.size()), &got,
+                   nullptr)) {
+      waited_.append(chunk.data(), got);
+    }
+  }
+  COMMTIMEOUTS atOnce{};
+  atOnce.ReadIntervalTimeout = MAXDWORD;
+  ::SetCommTimeouts(Handle(handle_), &atOnce);
+}
+
+void TWin32SerialDevice::Cancel() {
+  const std::lock_guard held(callerLock_);
+  if (caller_ != nullptr) ::CancelSynchronousIo(Handle(caller_));
 }
 
 void TWin32SerialDevice::Apply(const TLineSettings& settings, const TLineSettings& previous) {
@@ -200,6 +229,7 @@ void TWin32SerialDevice::Apply(const TLineSettings& settings, const TLineSetting
 
 std::optional<std::string> TWin32SerialDevice::Read(std::string& into) {
   if (handle_ == nullptr) return std::nullopt;
+  into += std::exchange(waited_, {});
   DWORD errors = 0;
   COMSTAT status{};
   // The line's own state: this fails once the port has gone (unplugged, or
@@ -219,6 +249,7 @@ std::optional<std::string> TWin32SerialDevice::Read(std::string& into) {
 }
 
 void TWin32SerialDevice::Discard() {
+  waited_.clear();
   if (handle_ != nullptr) ::PurgeComm(Handle(handle_), PURGE_RXCLEAR);
 }
 
@@ -226,6 +257,7 @@ void TWin32SerialDevice::Close() {
   if (handle_ == nullptr) return;
   ::CloseHandle(Handle(handle_));
   handle_ = nullptr;
+  waited_.clear();
 }
 
 std::string TWin32SerialDevice::NotReopened() const { return {}; }

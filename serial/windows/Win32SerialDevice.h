@@ -4,6 +4,7 @@
 // through the Win32 API, held for this program alone, and read without
 // waiting whenever the control asks.
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -23,7 +24,8 @@ class TWin32SerialDevice final : public TSerialDevice {
   [[nodiscard]] std::string NameForUser(const std::string& device) const override;
   void Open(const std::string& device, const TLineSettings& settings) override;
   void Reopen(const TLineSettings& settings) override;
-  void CancelOpen() override;
+  void WaitForLine(std::chrono::milliseconds most) override;
+  void Cancel() override;
   void Apply(const TLineSettings& settings, const TLineSettings& previous) override;
   std::optional<std::string> Read(std::string& into) override;
   void Discard() override;
@@ -43,7 +45,12 @@ class TWin32SerialDevice final : public TSerialDevice {
   // <windows.h>.
   void* handle_ = nullptr;
   std::string device_;
-  // The thread in Reopen, whose open CancelOpen cancels.
-  std::mutex openerLock_;
-  void* opener_ = nullptr;
+  // What a wait on the line took off it, handed over by the next Read.
+  std::string waited_;
+  // The thread in Reopen or WaitForLine, whose call Cancel cancels.
+  std::mutex callerLock_;
+  void* caller_ = nullptr;
+  // Makes the calling thread the one Cancel cancels, until the returned
+  // guard goes.
+  class TCancellable;
 };

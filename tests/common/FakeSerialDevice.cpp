@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-TFakeSerialDevice::TFakeSerialDevice(std::shared_ptr<TCalls> calls) : calls_(std::move(calls)) {}
+TFakeSerialDevice::TFakeSerialDevice(std::shared_ptr<TCalls> calls, std::shared_ptr<TClock> clock)
+    : calls_(std::move(calls)), clock_(std::move(clock)) {}
 
 TFakeSerialDevice::~TFakeSerialDevice() { *Destroyed = true; }
 
@@ -33,13 +34,21 @@ void TFakeSerialDevice::MissOnReopen(bool missing) {
 }
 
 void TFakeSerialDevice::Put(const std::string& bytes) {
-  const std::lock_guard lock(lock_);
-  Line += bytes;
+  {
+    const std::lock_guard lock(lock_);
+    Line += bytes;
+  }
+  arrived_.notify_all();
 }
 
 void TFakeSerialDevice::GoAway(std::string reason) {
-  const std::lock_guard lock(lock_);
-  goingAway_ = std::move(reason);
+  {
+    const std::lock_guard lock(lock_);
+    goingAway_ = std::move(reason);
+    // A hang-up ends a wait on the line, as it does on a terminal.
+    if (waiting_ != nullptr) waiting_->request_stop();
+  }
+  arrived_.notify_all();
 }
 
 bool TFakeSerialDevice::IsOpen() const {
@@ -81,7 +90,7 @@ std::string TFakeSerialDevice::NameForUser(const std::string& device) const {
 }
 
 void TFakeSerialDevice::Open(const std::string& device, const TLineSettings& settings) {
-  Note("Open " + device + " at " + settings.Text);
+  Note("Open " + device + " at " + settings.Text());
   if (OpenMissing) throw EDeviceMissing(NameForUser(device));
   if (OpenFailure) throw EDeviceFailure(*OpenFailure);
   const std::lock_guard lock(lock_);
@@ -92,7 +101,7 @@ void TFakeSerialDevice::Open(const std::string& device, const TLineSettings& set
 
 void TFakeSerialDevice::Reopen(const TLineSettings& settings) {
   std::unique_lock lock(lock_);
-  calls_->push_back("Reopen at " + settings.Text);
+  calls_->push_back("Reopen at " + settings.Text());
   ++reopens_;
   cancelled_ = false;
   released_.wait(lock, [this] { return !held_ || cancelled_; });
@@ -103,16 +112,34 @@ void TFakeSerialDevice::Reopen(const TLineSettings& settings) {
   onTheLine_ = settings;
 }
 
-void TFakeSerialDevice::CancelOpen() {
+void TFakeSerialDevice::WaitForLine(std::chrono::milliseconds most) {
+  std::unique_lock lock(lock_);
+  const auto holds = [this] { return !Line.empty() || !Arriving.empty() || goingAway_; };
+  if (holds()) return;
+  std::stop_source cancel;
+  waiting_ = &cancel;
+  if (clock_) {
+    lock.unlock();
+    clock_->Sleep(most, cancel.get_token());
+    lock.lock();
+  } else {
+    arrived_.wait_for(lock, most, [&] { return holds() || cancel.stop_requested(); });
+  }
+  waiting_ = nullptr;
+}
+
+void TFakeSerialDevice::Cancel() {
   {
     const std::lock_guard lock(lock_);
     cancelled_ = true;
+    if (waiting_ != nullptr) waiting_->request_stop();
   }
   released_.notify_all();
+  arrived_.notify_all();
 }
 
 void TFakeSerialDevice::Apply(const TLineSettings& settings, const TLineSettings& previous) {
-  Note("Apply " + settings.Text + " after " + previous.Text);
+  Note("Apply " + settings.Text() + " after " + previous.Text());
   const std::lock_guard lock(lock_);
   if (ApplyRefusal) {
     onTheLine_ = previous;

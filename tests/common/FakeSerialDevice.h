@@ -8,13 +8,16 @@
 // not answer would, until it is cancelled.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "SerialDevice.h"
 
 class TFakeSerialDevice final : public TSerialDevice {
@@ -22,7 +25,13 @@ class TFakeSerialDevice final : public TSerialDevice {
   // What the control asked, in order ("Open gps at 600,n,8,1", "Read", ...);
   // shared, so that it outlives the control that owns the device.
   using TCalls = std::vector<std::string>;
-  explicit TFakeSerialDevice(std::shared_ptr<TCalls> calls = std::make_shared<TCalls>());
+  // A wait on a silent line sleeps on `clock`, the one the control's thread
+  // goes by: a line kept in memory brings nothing by itself, so what a test
+  // puts on it is seen once the test moves that clock, and GoAway ends a
+  // wait at once, as a hang-up does. Without one, a wait lasts its time, or
+  // until Put or GoAway.
+  explicit TFakeSerialDevice(std::shared_ptr<TCalls> calls = std::make_shared<TCalls>(),
+                             std::shared_ptr<TClock> clock = nullptr);
   ~TFakeSerialDevice() override;
   TFakeSerialDevice(const TFakeSerialDevice&) = delete;
   TFakeSerialDevice& operator=(const TFakeSerialDevice&) = delete;
@@ -73,7 +82,8 @@ class TFakeSerialDevice final : public TSerialDevice {
   [[nodiscard]] std::string NameForUser(const std::string& device) const override;
   void Open(const std::string& device, const TLineSettings& settings) override;
   void Reopen(const TLineSettings& settings) override;
-  void CancelOpen() override;
+  void WaitForLine(std::chrono::milliseconds most) override;
+  void Cancel() override;
   void Apply(const TLineSettings& settings, const TLineSettings& previous) override;
   std::optional<std::string> Read(std::string& into) override;
   void Discard() override;
@@ -86,12 +96,16 @@ class TFakeSerialDevice final : public TSerialDevice {
   // The control's thread opens and reads the device too.
   mutable std::mutex lock_;
   std::condition_variable released_;
+  std::condition_variable arrived_;
   bool held_ = false;
   bool cancelled_ = false;
+  // The wait in progress, which Cancel ends.
+  std::stop_source* waiting_ = nullptr;
   int reopens_ = 0;
   std::optional<std::string> reopenFailure_;
   bool reopenMissing_ = false;
   std::shared_ptr<TCalls> calls_;
+  std::shared_ptr<TClock> clock_;
   bool open_ = false;
   std::string device_;
   TLineSettings onTheLine_;

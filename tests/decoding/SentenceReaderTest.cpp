@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "NmeaSentence.h"
 #include "SentenceReader.h"
 
 // Shows both updates field by field (ReceivedTextDecoderTest.cpp).
@@ -16,8 +17,7 @@ namespace {
 
 // '$', the body, '*', the body's checksum and the line end.
 std::string Sealed(std::string_view body, std::string_view end = "\r\n") {
-  unsigned sum = 0;
-  for (const char c : body) sum ^= static_cast<unsigned char>(c);
+  const unsigned sum = NmeaChecksum(body);
   constexpr char kHex[] = "0123456789ABCDEF";
   std::string s = "$";
   s.append(body).append(1, '*').append(1, kHex[sum >> 4]).append(1, kHex[sum & 15]).append(end);

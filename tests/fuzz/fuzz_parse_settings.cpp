@@ -5,8 +5,6 @@
 //
 // The input is taken as it comes, bytes that are not UTF-8 included.
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,18 +14,13 @@
 
 #include "LineSettings.h"
 #include "OleException.h"
+#include "ReceiverSpeeds.h"
 
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& text) {
   std::fprintf(stderr, "%s: \"%s\"\n", what, text.c_str());
   std::abort();
-}
-
-bool IsKnownRate(std::int32_t baud) {
-  constexpr std::array<std::int32_t, 12> kRates{110,  300,   600,   1200,  2400,   4800,
-                                                9600, 19200, 38400, 57600, 115200, 230400};
-  return std::find(kRates.begin(), kRates.end(), baud) != kRates.end();
 }
 
 bool IsParity(TLineSettings::TParity parity) {
@@ -59,7 +52,7 @@ bool CanFrame(const TLineSettings& s) {
 // The normal form: the four values, plain ASCII, no blanks.
 bool IsNormalForm(const TLineSettings& s) {
   std::vector<std::string> fields(1);
-  for (char c : s.Text) {
+  for (char c : s.Text()) {
     if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f) {
       return false;
     }
@@ -87,12 +80,12 @@ void Check(const std::string& text) {
   } catch (...) {
     Fail("threw something other than EOleException", text);
   }
-  if (!IsKnownRate(s.Baud)) Fail("took an unknown baud rate", text);
+  if (!IsReceiverSpeed(s.Baud)) Fail("took an unknown baud rate", text);
   if (!IsParity(s.Parity)) Fail("took an unknown parity", text);
   if (!CanFrame(s)) Fail("took data and stop bits the port cannot frame", text);
   if (!IsNormalForm(s)) Fail("settings text not in normal form", text);
   try {
-    if (!(ParseSettings(s.Text) == s)) Fail("normal form reads back differently", text);
+    if (!(ParseSettings(s.Text()) == s)) Fail("normal form reads back differently", text);
   } catch (...) {
     Fail("normal form refused", text);
   }

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "NmeaSentence.h"
 #include "SentenceReader.h"
 
 namespace {
@@ -44,8 +45,7 @@ std::vector<std::vector<std::string_view>> CheckedLines(std::string_view bytes) 
     if (dollar == std::string_view::npos || line.size() - dollar < 4) continue;
     const std::string_view text = line.substr(dollar + 1, line.size() - dollar - 4);
     const std::string_view given = line.substr(line.size() - 3);
-    unsigned sum = 0;
-    for (const char c : text) sum ^= static_cast<unsigned char>(c);
+    const unsigned sum = NmeaChecksum(text);
     char hex[4];
     std::snprintf(hex, sizeof hex, "*%02X", sum);
     char lower[4];

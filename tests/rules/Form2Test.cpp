@@ -302,10 +302,11 @@ constexpr const char* kGnRmc = "$GNRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,12
 
 TEST(Form2AnyReceiver, FindsTheLineSpeedAndSaysItInTheTitle) {
   TScopedVariable com4("SATWATCHER_COM4", "gps");
-  auto device = std::make_unique<TFakeSerialDevice>();
+  const auto clock = std::make_shared<TManualClock>();
+  auto device =
+      std::make_unique<TFakeSerialDevice>(std::make_shared<TFakeSerialDevice::TCalls>(), clock);
   TFakeSerialDevice& line = *device;
   line.ReceiverSpeed = 9600;
-  const auto clock = std::make_shared<TManualClock>();
   TNotingForm form(std::move(device), AnyReceiver(), clock);
   form.Create();
   EXPECT_EQ(form.Take(), (TNotes{"title: Satwatcher — 任何接收器 偵測速度中…", "Timer1 off"}));
@@ -314,7 +315,7 @@ TEST(Form2AnyReceiver, FindsTheLineSpeedAndSaysItInTheTitle) {
   for (int look = 0; look < 100 && !form.MSComm1.LineSpeed(); ++look) {
     line.Put(std::string(kGnRmc) + kGnGga);
     const int sleeps = clock->Sleeps();
-    clock->Advance(std::chrono::milliseconds(100));
+    clock->Advance(std::chrono::seconds(1));
     clock->WaitForSleep(sleeps, [&] { return form.MSComm1.LineSpeed().has_value(); });
   }
   form.RunWindowWork();
@@ -345,13 +346,15 @@ class Form2AnyReceiverAt4800 : public testing::Test {
   void Arrive(const std::string& bytes) {
     form.Device().Put(bytes);
     const int sleeps = clock->Sleeps();
-    clock->Advance(std::chrono::milliseconds(250));
+    clock->Advance(std::chrono::seconds(1));
     ASSERT_TRUE(clock->WaitForSleep(sleeps));
   }
 
   TScopedVariable com4{"SATWATCHER_COM4", "gps"};
   std::shared_ptr<TManualClock> clock = std::make_shared<TManualClock>();
-  TNotingForm form{std::make_unique<TFakeSerialDevice>(), AnyReceiver(4800), clock};
+  TNotingForm form{
+      std::make_unique<TFakeSerialDevice>(std::make_shared<TFakeSerialDevice::TCalls>(), clock),
+      AnyReceiver(4800), clock};
 };
 
 TEST_F(Form2AnyReceiverAt4800, OpensAtTheSpeedGivenAndNamesItInTheTitle) {

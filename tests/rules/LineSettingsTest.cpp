@@ -17,27 +17,41 @@ using TStopBits = TLineSettings::TStopBits;
 struct TValidRow {
   std::string Given;
   TLineSettings Read;
+  std::string Text;
 };
 
 class ValidSettings : public testing::TestWithParam<TValidRow> {};
 
 TEST_P(ValidSettings, AreReadIntoTheirNormalForm) {
-  EXPECT_EQ(ParseSettings(GetParam().Given), GetParam().Read);
+  const TLineSettings read = ParseSettings(GetParam().Given);
+  EXPECT_EQ(read, GetParam().Read);
+  EXPECT_EQ(read.Text(), GetParam().Text);
+  EXPECT_EQ(ParseSettings(read.Text()), read) << "the normal form reads back as itself";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ValidSettings,
     testing::Values(
-        TValidRow{"600,n,8,1", {600, TParity::None, 8, TStopBits::One, "600,n,8,1"}},
-        TValidRow{"9600,E,7,2", {9600, TParity::Even, 7, TStopBits::Two, "9600,e,7,2"}},
-        TValidRow{" 4800 , o , 6 , 1 ", {4800, TParity::Odd, 6, TStopBits::One, "4800,o,6,1"}},
-        TValidRow{"\t1200,M,8,1\t", {1200, TParity::Mark, 8, TStopBits::One, "1200,m,8,1"}},
-        TValidRow{"230400,s,8,2", {230400, TParity::Space, 8, TStopBits::Two, "230400,s,8,2"}},
-        TValidRow{"110,n,5,1.5", {110, TParity::None, 5, TStopBits::OneAndHalf, "110,n,5,1.5"}},
-        TValidRow{"+600,n,8,1", {600, TParity::None, 8, TStopBits::One, "600,n,8,1"}},
-        TValidRow{"115200,m,6,1", {115200, TParity::Mark, 6, TStopBits::One, "115200,m,6,1"}},
-        TValidRow{"300,s,8,2", {300, TParity::Space, 8, TStopBits::Two, "300,s,8,2"}}),
+        TValidRow{"600,n,8,1", {600, TParity::None, 8, TStopBits::One}, "600,n,8,1"},
+        TValidRow{"9600,E,7,2", {9600, TParity::Even, 7, TStopBits::Two}, "9600,e,7,2"},
+        TValidRow{" 4800 , o , 6 , 1 ", {4800, TParity::Odd, 6, TStopBits::One}, "4800,o,6,1"},
+        TValidRow{"\t1200,M,8,1\t", {1200, TParity::Mark, 8, TStopBits::One}, "1200,m,8,1"},
+        TValidRow{"57600,s,8,2", {57600, TParity::Space, 8, TStopBits::Two}, "57600,s,8,2"},
+        TValidRow{"2400,n,5,1.5", {2400, TParity::None, 5, TStopBits::OneAndHalf}, "2400,n,5,1.5"},
+        TValidRow{"+600,n,8,1", {600, TParity::None, 8, TStopBits::One}, "600,n,8,1"},
+        TValidRow{"115200,m,6,1", {115200, TParity::Mark, 6, TStopBits::One}, "115200,m,6,1"},
+        TValidRow{"19200,s,8,2", {19200, TParity::Space, 8, TStopBits::Two}, "19200,s,8,2"}),
     [](const auto& info) { return RowName(info.index, info.param.Given); });
+
+// Another speed, the framing as it was: the search sets it on the line's own
+// thread, where nothing may throw.
+TEST(LineSettingsAtSpeed, ChangesOnlyTheSpeedAndItsText) {
+  const TLineSettings framed = ParseSettings("2400,e,7,2");
+  const TLineSettings fast = framed.AtSpeed(115200);
+  EXPECT_EQ(fast, ParseSettings("115200,e,7,2"));
+  EXPECT_EQ(fast.Text(), "115200,e,7,2");
+  EXPECT_EQ(fast.AtSpeed(2400), framed);
+}
 
 struct TInvalidRow {
   std::string Given;
@@ -56,7 +70,7 @@ TEST_P(InvalidSettings, AreRefusedSayingWhatToGive) {
 }
 
 constexpr const char* kRates =
-    "use one of 110, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400";
+    "use one of 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InvalidSettings,
@@ -77,6 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         TInvalidRow{
             "fast,n,8,1",
             std::string("Invalid baud rate \"fast\" in Settings \"fast,n,8,1\": ") + kRates},
+        // Speeds serial drivers know but no receiver is set to.
+        TInvalidRow{"110,n,8,1",
+                    std::string("Invalid baud rate \"110\" in Settings \"110,n,8,1\": ") + kRates},
+        TInvalidRow{"230400,n,8,1", std::string("Invalid baud rate \"230400\" in Settings "
+                                                "\"230400,n,8,1\": ") +
+                                        kRates},
         TInvalidRow{"601,n,8,1",
                     std::string("Invalid baud rate \"601\" in Settings \"601,n,8,1\": ") + kRates},
         TInvalidRow{"-600,n,8,1", std::string("Invalid baud rate \"-600\" in Settings "

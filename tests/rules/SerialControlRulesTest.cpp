@@ -76,7 +76,7 @@ class SerialRules : public testing::Test {
   TScopedVariable com4{"SATWATCHER_COM4", "gps"};
   std::shared_ptr<TCalls> calls = std::make_shared<TCalls>();
   std::shared_ptr<TManualClock> clock = std::make_shared<TManualClock>();
-  TSerialControl comm{std::make_unique<TFakeSerialDevice>(calls), clock};
+  TSerialControl comm{std::make_unique<TFakeSerialDevice>(calls, clock), clock};
   TFakeSerialDevice& device = static_cast<TFakeSerialDevice&>(comm.SerialDevice());
 };
 
@@ -573,11 +573,11 @@ class SpeedSearch : public SerialRules {
   }
 
   // The receiver sends `bytes`, and the search looks at the line once more
-  // (a silent line is looked at every tenth of a second).
+  // (a wait on a silent line lasts a second).
   void Look(const std::string& bytes = {}) {
     device.Put(bytes);
     const int sleeps = clock->Sleeps();
-    clock->Advance(std::chrono::milliseconds(100));
+    clock->Advance(std::chrono::seconds(1));
     ASSERT_TRUE(clock->WaitForSleep(sleeps, [&] { return comm.LineSpeed().has_value(); }));
   }
 
@@ -599,9 +599,9 @@ TEST_F(SpeedSearch, TriesTheCommonSpeedsFirstAndKeepsTheOneSentencesArriveAt) {
   for (const std::string& call : device.Calls()) {
     if (call.rfind("Apply", 0) == 0) applied.push_back(call);
   }
+  // 4800, the speed the set-up left, is tried as the line is.
   EXPECT_EQ(applied,
-            (TCalls{"Apply 4800,n,8,1 after 4800,n,8,1", "Apply 9600,n,8,1 after 4800,n,8,1",
-                    "Apply 38400,n,8,1 after 9600,n,8,1"}));
+            (TCalls{"Apply 9600,n,8,1 after 4800,n,8,1", "Apply 38400,n,8,1 after 9600,n,8,1"}));
   // What came meanwhile is read as it came: the noise, then the sentence.
   const std::string read = comm.ReceivedData();
   ASSERT_GE(read.size(), std::string(kGga).size());
@@ -648,26 +648,50 @@ TEST_F(SpeedSearch, OnlyNoiseForSecondsStartsAnotherSearch) {
   EXPECT_EQ(Found(), 4800);
 }
 
-// The receiver lost after its speed was found comes back at that speed.
-TEST_F(SpeedSearch, AReceiverBackAfterALossIsReadAtTheSpeedFound) {
-  ASSERT_EQ(Found(), 38400);
-  comm.ReceivedData();
-  device.GoAway("the device hung up");
-  clock->Advance(std::chrono::milliseconds(250));
-  ASSERT_TRUE(WaitUntil([&] { return !device.IsOpen(); })) << "let go of at once";
-  // Read again from the read that finds it back, this one or the next.
-  int sleeps = clock->Sleeps();
-  EXPECT_EQ(Shown([&] { comm.ReceivedData(); }).rfind("Lost the receiver on port 4", 0), 0u);
-  Settle(comm);
-  EXPECT_EQ(comm.ReceivedData(), "");
-  ASSERT_TRUE(clock->WaitForSleep(sleeps));
-  device.Put(kGga);
-  sleeps = clock->Sleeps();
-  clock->Advance(std::chrono::milliseconds(250));
-  ASSERT_TRUE(clock->WaitForSleep(sleeps));
-  EXPECT_EQ(comm.ReceivedData(), kGga);
-  EXPECT_EQ(device.OnTheLine().Baud, 38400);
+// The receiver lost after its speed was found may come back at another: its
+// speed is searched for from the read that finds it back, the speed it was
+// at tried first, as the line is.
+class SpeedSearchAfterALoss : public SpeedSearch {
+ protected:
+  void Reopened() {
+    ASSERT_EQ(Found(), 38400);
+    comm.ReceivedData();
+    device.GoAway("the device hung up");
+    ASSERT_TRUE(WaitUntil([&] { return !device.IsOpen(); })) << "let go of at once";
+    const int sleeps = clock->Sleeps();
+    EXPECT_EQ(Shown([&] { comm.ReceivedData(); }).rfind("Lost the receiver on port 4", 0), 0u);
+    Settle(comm);
+    device.ForgetCalls();
+    EXPECT_EQ(comm.ReceivedData(), "");
+    EXPECT_EQ(comm.LineSpeed(), std::nullopt) << "searching at once";
+    ASSERT_TRUE(clock->WaitForSleep(sleeps));
+  }
+
+  [[nodiscard]] TCalls Applied() const {
+    TCalls applied;
+    for (const std::string& call : device.Calls()) {
+      if (call.rfind("Apply", 0) == 0) applied.push_back(call);
+    }
+    return applied;
+  }
+};
+
+TEST_F(SpeedSearchAfterALoss, AReceiverBackAtTheSpeedFoundIsReadAtIt) {
+  Reopened();
+  Look(kGga);
   EXPECT_EQ(comm.LineSpeed(), 38400);
+  EXPECT_EQ(comm.ReceivedData(), kGga);
+  EXPECT_EQ(Applied(), TCalls{}) << "the speed it was at, not set again";
+}
+
+TEST_F(SpeedSearchAfterALoss, AReceiverBackAtAnotherSpeedIsFoundByItsFirstSentences) {
+  Reopened();
+  device.ReceiverSpeed = 9600;
+  Look(kGga);
+  EXPECT_EQ(comm.LineSpeed(), std::nullopt) << "noise at 38400";
+  EXPECT_EQ(Found(), 9600);
+  EXPECT_EQ(Applied().front(), "Apply 4800,n,8,1 after 38400,n,8,1")
+      << "then the speeds in their order";
 }
 
 TEST_F(SpeedSearch, ALossDuringTheSearchIsToldAndTheSearchGoesOnOnceItIsBack) {

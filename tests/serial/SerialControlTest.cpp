@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "Environment.h"
 #include "EventPump.h"
@@ -13,6 +17,7 @@
 #include "ReceiverPort.h"
 #include "SerialFailure.h"
 #include "TerminalDevice.h"
+#include "TermiosSpeed.h"
 
 namespace {
 
@@ -180,6 +185,96 @@ TEST_F(SerialOpenPort, OneAndAHalfStopBitsAreRefusedAndChangeNothing) {
   EXPECT_EQ(comm.Settings(), "600,n,8,1");
   const termios tio = pty.Settings();
   EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
+}
+
+// Each speed the program takes goes on the line as itself; any other is
+// refused before it reaches the line, never sent as B0, which hangs it up.
+TEST(SerialLineSpeed, EachSpeedTakenReachesTheLineAndNoOtherDoes) {
+  TPty pty;
+  TTerminalDevice device;
+  TLineSettings settings;
+  settings.Baud = 600;
+  device.Open(pty.Path(), settings);
+  TLineSettings previous = settings;
+  for (const std::int32_t baud : kReceiverSpeeds) {
+    ASSERT_TRUE(TermiosSpeed(baud)) << baud;
+    settings.Baud = baud;
+    device.Apply(settings, previous);
+    const termios tio = pty.Settings();
+    EXPECT_EQ(cfgetispeed(&tio), *TermiosSpeed(baud)) << baud;
+    EXPECT_EQ(cfgetospeed(&tio), *TermiosSpeed(baud)) << baud;
+    previous = settings;
+  }
+  for (const std::int32_t baud : {0, 110, 300, 1234, 230400, -9600}) {
+    EXPECT_EQ(TermiosSpeed(baud), std::nullopt) << baud;
+    settings.Baud = baud;
+    EXPECT_THROW(device.Apply(settings, previous), EDeviceFailure) << baud;
+    const termios tio = pty.Settings();
+    EXPECT_EQ(cfgetispeed(&tio), *TermiosSpeed(previous.Baud))
+        << baud << ": the line keeps its speed";
+  }
+  ASSERT_TRUE(pty.Write("still there"));
+  std::string read;
+  ASSERT_TRUE(PumpUntil([&] {
+    EXPECT_EQ(device.Read(read), std::nullopt) << "no hang-up";
+    return read.size() >= 11;
+  }));
+  EXPECT_EQ(read, "still there");
+}
+
+// --- Waiting on the line ------------------------------------------------------
+
+// A wait on the line ends with what ends it: bytes that come, a hang-up, or a
+// cancel from another thread; each well before its minute is out. The
+// bytes and the loss are left for the read after it.
+struct TWaitEnd {
+  std::string Name;
+  std::function<void(TPty&, TTerminalDevice&)> End;
+  std::string Read;
+  bool Lost;
+};
+
+class SerialLineWait : public testing::TestWithParam<TWaitEnd> {};
+
+TEST_P(SerialLineWait, EndsWhenTheLineOrACancelSays) {
+  TPty pty;
+  TTerminalDevice device;
+  device.Open(pty.Path(), ParseSettings("9600,n,8,1"));
+  const auto begun = std::chrono::steady_clock::now();
+  std::thread ender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    GetParam().End(pty, device);
+  });
+  device.WaitForLine(std::chrono::minutes(1));
+  const auto waited = std::chrono::steady_clock::now() - begun;
+  ender.join();
+  EXPECT_LT(waited, std::chrono::seconds(30));
+  std::string read;
+  EXPECT_EQ(device.Read(read).has_value(), GetParam().Lost);
+  EXPECT_EQ(read, GetParam().Read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SerialLineWait,
+    testing::Values(
+        TWaitEnd{"Bytes", [](TPty& pty, TTerminalDevice&) { pty.Write("$GP"); }, "$GP", false},
+        TWaitEnd{"HangUp", [](TPty& pty, TTerminalDevice&) { pty.Close(); }, "", true},
+        TWaitEnd{"Cancel", [](TPty&, TTerminalDevice& device) { device.Cancel(); }, "", false}),
+    [](const auto& info) { return info.param.Name; });
+
+// What waits already ends a wait at once, and is left for the read.
+TEST(SerialLineWait, WhatWaitsAlreadyEndsItAtOnce) {
+  TPty pty;
+  TTerminalDevice device;
+  device.Open(pty.Path(), ParseSettings("9600,n,8,1"));
+  ASSERT_TRUE(pty.Write("waiting"));
+  ASSERT_TRUE(PumpUntil([&] { return pty.Queued() == 7; }));
+  const auto begun = std::chrono::steady_clock::now();
+  device.WaitForLine(std::chrono::minutes(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
+  std::string read;
+  EXPECT_EQ(device.Read(read), std::nullopt);
+  EXPECT_EQ(read, "waiting");
 }
 
 }  // namespace

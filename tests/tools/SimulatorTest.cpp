@@ -17,12 +17,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
 #include "Environment.h"
 #include "EventPump.h"
+#include "NmeaSentence.h"
 #include "Programs.h"
 #include "Pty.h"
 #include "ReceivedTextDecoder.h"
@@ -62,8 +64,8 @@ bool IsSentence(const std::string& line) {
     return false;
   const std::size_t star = line.size() - 5;
   if (line[star] != '*') return false;
-  unsigned char sum = 0;
-  for (std::size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(line[i]);
+  const std::string_view whole = line;
+  const unsigned sum = NmeaChecksum(whole.substr(1, star - 1));
   char expected[3];
   std::snprintf(expected, sizeof expected, "%02X", sum);
   return line.substr(star + 1, 2) == expected;
