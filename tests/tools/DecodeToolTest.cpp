@@ -343,8 +343,9 @@ const SlowPipeCase kSlowPipeCases[] = {
     {"AnyReceiverReads",
      {kAny, kSpeed, QStringLiteral("9600")},
      {{kGga, "{" + kShownGga + R"("Remainder":"","Altitude":"50.0","FirstFix":"1"})"},
-      {kRmc, "{" + kShownGga + kShownRmc +
-                 R"("Remainder":"","Altitude":"50.0","Speed":"0.0","Course":"0.0","FirstFix":"1"})"}}},
+      {kRmc,
+       "{" + kShownGga + kShownRmc +
+           R"("Remainder":"","Altitude":"50.0","Speed":"0.0","Course":"0.0","FirstFix":"1"})"}}},
     {"NulSeparatedTexts",
      {QStringLiteral("-0")},
      {{kGga + kRmc + kNul, kPairLine}, {"x\ny" + kNul, R"({"Remainder":"y"})"}}},
