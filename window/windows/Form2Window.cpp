@@ -6,8 +6,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Dpi.h"
 #include "ErrorDisplay.h"
 #include "ReceivedText.h"
+#include "SkyLayout.h"
 #include "Unit2Form.h"
 #include "WideText.h"
 #include "Win32SerialDevice.h"
@@ -27,6 +29,7 @@ TForm2Window::TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> de
              std::move(options)),
       TWin32Form(instance) {
   try {
+    if (AnyReceiver()) MakeSkyPanel(instance);
     NameWithoutCaption();
     // Enabled as stored; no tick can run before FormCreate switches it off,
     // since no message is handled until then.
@@ -65,6 +68,27 @@ void TForm2Window::NameWithoutCaption() {
     }
   }
   names->Release();
+}
+
+// The window grows to the right for the panel; the form's controls keep
+// their places and sizes, and Label3 is cut to its own area, clear of the
+// memo below it and of the panel.
+void TForm2Window::MakeSkyPanel(HINSTANCE instance) {
+  sky_ = std::make_unique<TSkyPanel>(Handle, instance);
+  RECT outer{};
+  ::GetWindowRect(Handle, &outer);
+  ::SetWindowPos(Handle, nullptr, 0, 0, Scaled(kSkyWindowWidth, Dpi()), outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  LimitSize(Label3, kLabel3Area.Width, kLabel3Area.Height);
+  sky_->Place(Dpi());
+}
+
+void TForm2Window::OnPlaced() {
+  if (sky_) sky_->Place(Dpi());
+}
+
+void TForm2Window::ShowSky(const TSkyView& view) {
+  if (sky_) sky_->Show(view);
 }
 
 void TForm2Window::Timer1On() {
