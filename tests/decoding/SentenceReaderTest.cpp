@@ -64,6 +64,20 @@ std::string GgaOfSize(std::size_t size) {
   return Sealed(body);
 }
 
+// The readings of the form's own controls; the sky panel's are left out.
+TDisplayUpdate FormReadings(TDisplayUpdate u) {
+  u.Altitude.reset();
+  u.Speed.reset();
+  u.Course.reset();
+  u.FixMode.reset();
+  u.Pdop.reset();
+  u.Hdop.reset();
+  u.Vdop.reset();
+  u.FirstFix.reset();
+  u.InView.reset();
+  return u;
+}
+
 struct ReadCase {
   const char* name;
   std::vector<std::string> reads;
@@ -78,7 +92,7 @@ TEST_P(SentenceReaderRules, LastReadShowsWhatTheRulesSay) {
   TSentenceReader reader;
   TDisplayUpdate u;
   for (const std::string& read : GetParam().reads) u = reader.Read(read);
-  EXPECT_EQ(u, GetParam().last);
+  EXPECT_EQ(FormReadings(u), GetParam().last);
 }
 
 const std::string kNul(1, '\0');
@@ -88,9 +102,7 @@ const ReadCase kRules[] = {
     // Order: any, with other sentences between.
     {"GgaThenRmc", {kGga + kRmc}, kBoth},
     {"RmcThenGga", {kRmc + kGga}, kBoth},
-    {"OthersBetween",
-     {kGga + kGsa + kGsv + kVtg + kRmc},
-     Fix(Taipei(Unused(kGsa + kGsv + kVtg)), true, "08")},
+    {"OthersBetween", {kGga + kGsa + kGsv + kVtg + kRmc}, Fix(Taipei(Unused(kVtg)), true, "08")},
     {"LaterSentenceWins",
      {kRmc + kGga + kGga2 + kRmc2},
      Fix(Position(Unused(""), "3351.9", "07040.2", "南半球 西半球", "2024/12/31 12:00:00"), true,
@@ -193,8 +205,17 @@ const ReadCase kRules[] = {
     {"NulInSentence",
      {Sealed("GNGGA,,,,,,1,0" + kNul + "8")},
      Unused(Sealed("GNGGA,,,,,,1,0" + kNul + "8").erase(15, 1))},
-    {"NulBeforeDollarSpoilsTheLine", {"ab" + kNul + "cd" + kGga}, Unused("abcd" + kGga)},
-    {"NulCarriedSpoilsTheLine", {"ab" + kNul, kGga}, Unused(kGga)},
+    // Only the text from the last '$' is judged.
+    {"NulBeforeDollar", {"ab" + kNul + "cd" + kGga}, Fix(Unused("abcd"), true, "08")},
+    {"NulCarriedBeforeDollar", {"ab" + kNul, kGga}, Fix(Unused(""), true, "08")},
+    {"NulCarriedAfterDollar",
+     {kGga.substr(0, 10) + kNul, kGga.substr(10)},
+     Unused(kGga.substr(10))},
+    // A UBX frame, which holds NUL bytes and ends with no line feed, then a
+    // sentence.
+    {"UbxFrameThenSentence",
+     {"\xB5\x62\x01\x07" + kNul + "\x01" + kGga},
+     Fix(Unused("\xB5\x62\x01\x07\x01"), true, "08")},
     {"NulDoesNotEndTheText", {"ab" + kNul + "\r\n" + kGga}, Fix(Unused("ab\r\n"), true, "08")},
 };
 
@@ -205,7 +226,7 @@ TEST(SentenceReader, TakesEveryTalkerButMakers) {
   for (const char* talker : {"GP", "GN", "GL", "GA", "GB", "BD", "GQ", "IN", "QZ", "ZZ"}) {
     TSentenceReader reader;
     const TDisplayUpdate u = reader.Read(Sealed(std::string(talker) + "GGA,,,,,,1,08"));
-    EXPECT_EQ(u, Fix(Unused(""), true, "08")) << talker;
+    EXPECT_EQ(FormReadings(u), Fix(Unused(""), true, "08")) << talker;
   }
   for (const char* talker : {"PG", "PU", "PA"}) {
     TSentenceReader reader;
@@ -217,7 +238,7 @@ TEST(SentenceReader, TakesEveryTalkerButMakers) {
 TEST(SentenceReader, FixedForQualitiesOneToFive) {
   for (const char* quality : {"1", "2", "3", "4", "5"}) {
     TSentenceReader reader;
-    EXPECT_EQ(reader.Read(Sealed(std::string("GNGGA,,,,,,") + quality + ",07")),
+    EXPECT_EQ(FormReadings(reader.Read(Sealed(std::string("GNGGA,,,,,,") + quality + ",07"))),
               Fix(Unused(""), true, "07"))
         << quality;
   }
@@ -243,7 +264,7 @@ TEST(SentenceReader, PairCutAnywhereReadsAsOneRead) {
     const TDisplayUpdate second = reader.Read(pair.substr(cut));
     EXPECT_EQ(second.Remainder, "");
     ShowUpdate(shown, second);
-    EXPECT_EQ(shown, kBoth);
+    EXPECT_EQ(FormReadings(shown), kBoth);
   }
 }
 
@@ -257,7 +278,7 @@ TEST(SentenceReader, CarriesNoMoreThanOneSentence) {
               run.substr(i % 2 == 0 ? 0 : 1));
     EXPECT_LE(reader.Carried(), kMaxSentence);
   }
-  EXPECT_EQ(reader.Read("\r\n" + kGga), Fix(Unused("\r\n"), true, "08"));
+  EXPECT_EQ(FormReadings(reader.Read("\r\n" + kGga)), Fix(Unused("\r\n"), true, "08"));
   EXPECT_EQ(reader.Carried(), 0U);
 }
 

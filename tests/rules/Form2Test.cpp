@@ -316,15 +316,15 @@ TEST(Form2AnyReceiver, FindsTheLineSpeedAndSaysItInTheTitle) {
   form.RunWindowWork();
   EXPECT_EQ(form.Take().back(), "title: Satwatcher — 任何接收器 9600");
 
-  // The search found it by sentences that are shown at the first tick.
+  // The search found it by sentences that "接收" shows at once, before the
+  // first tick.
   form.Button1Click();
-  form.Take();
-  form.Tick();
   const TNotes notes = form.Take();
-  ASSERT_EQ(notes.size(), 9u);
-  EXPECT_EQ(notes[1], "Label11 in 0,128,0");
-  EXPECT_EQ(notes[2], "Label11 := 已定位 (own)");
-  EXPECT_EQ(notes[7], "Label5 := 2024/05/12 11:30:00");
+  ASSERT_EQ(notes.size(), 12u);
+  EXPECT_EQ(notes[2], "Timer1 on");
+  EXPECT_EQ(notes[4], "Label11 in 0,128,0");
+  EXPECT_EQ(notes[5], "Label11 := 已定位 (own)");
+  EXPECT_EQ(notes[10], "Label5 := 2024/05/12 11:30:00");
 }
 
 // At a speed given, the reading joins reads, reads whole sentences of any
