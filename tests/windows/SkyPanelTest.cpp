@@ -30,8 +30,8 @@ namespace {
 // the test.
 class TSkyWindow : public TForm2Window {
  public:
-  using TForm2Window::TForm2Window;
   using TForm2Window::ShowText;
+  using TForm2Window::TForm2Window;
 };
 
 TReadingOptions AnyReceiver() {
@@ -55,15 +55,15 @@ TSkyMark Mark(std::string label, double x, double y, double bar, TSkyState state
 // GLONASS one not tracked, south-west.
 TSkyView HandMadeView() {
   TSkyView view;
-  view.Values = {"52.3 公尺",        "1.9 公里/時", "87.5°",           "3D",
+  view.Values = {"52.3 公尺",           "1.9 公里/時", "87.5°",          "3D",
                  "P 1.8  H 1.0  V 1.5", "41 秒",       "3 顆，使用 1 顆"};
   view.Rows = {
       TSkyRow{{"GPS", "12", "L1 C/A", "51", "0", "42", "✓"}},
       TSkyRow{{"GLONASS", "65", "", "20", "225", "", ""}},
       TSkyRow{{"Galileo", "05", "L1-BC", "45", "90", "30", ""}},
   };
-  view.Marks = {Mark("G12", 0, 0.5, 0.84, TSkyState::Used),
-                Mark("R65", -0.4, -0.4, 0, TSkyState::NotTracked),
+  view.Marks = {Mark("G12", 0, -0.5, 0.84, TSkyState::Used),
+                Mark("R65", -0.4, 0.4, 0, TSkyState::NotTracked),
                 Mark("E05", 0.5, 0, 0.6, TSkyState::Tracked)};
   return view;
 }
@@ -202,7 +202,7 @@ constexpr COLORREF kPaper = RGB(255, 255, 255);
 
 class SkyPanel : public testing::Test {
  protected:
-  const TSkyPanel& Panel() { return *form->Sky(); }
+  const TWin32SkyPanel& Panel() { return *form->Sky(); }
 
   TScopedVariable com4{"SATWATCHER_COM4", "gps"};
   std::unique_ptr<TSkyWindow> form = std::make_unique<TSkyWindow>(
@@ -221,7 +221,8 @@ TEST_F(SkyPanel, TheTableReadsAsAListViewWithItsHeadersAndRows) {
     described.mask = LVCF_TEXT;
     described.pszText = header.data();
     described.cchTextMax = static_cast<int>(header.size());
-    ASSERT_TRUE(::SendMessageW(table, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&described)));
+    ASSERT_TRUE(
+        ::SendMessageW(table, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&described)));
     EXPECT_EQ(Utf8(header.data()), kSkyColumns[static_cast<std::size_t>(column)]);
   }
 

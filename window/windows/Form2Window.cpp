@@ -74,7 +74,7 @@ void TForm2Window::NameWithoutCaption() {
 // their places and sizes, and Label3 is cut to its own area, clear of the
 // memo below it and of the panel.
 void TForm2Window::MakeSkyPanel(HINSTANCE instance) {
-  sky_ = std::make_unique<TSkyPanel>(Handle, instance);
+  sky_ = std::make_unique<TWin32SkyPanel>(Handle, instance);
   RECT outer{};
   ::GetWindowRect(Handle, &outer);
   ::SetWindowPos(Handle, nullptr, 0, 0, Scaled(kSkyWindowWidth, Dpi()), outer.bottom - outer.top,

@@ -29,7 +29,7 @@ class TForm2Window : public TForm2, public TWin32Form {
   // The reading for any receiver only: the panel beside the form.
   void ShowSky(const TSkyView& view) override;
   // The sky panel; null in the default reading.
-  [[nodiscard]] const TSkyPanel* Sky() const { return sky_.get(); }
+  [[nodiscard]] const TWin32SkyPanel* Sky() const { return sky_.get(); }
 
  protected:
   void ShowText(std::string_view control, std::string_view text, TText kind) override;
@@ -58,5 +58,5 @@ class TForm2Window : public TForm2, public TWin32Form {
   std::mutex workLock_;
   std::vector<std::function<void()>> work_;
   HWND workTo_ = nullptr;
-  std::unique_ptr<TSkyPanel> sky_;
+  std::unique_ptr<TWin32SkyPanel> sky_;
 };

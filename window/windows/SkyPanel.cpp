@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -76,10 +77,9 @@ void RegisterDrawingClass(HINSTANCE instance, WNDPROC procedure) {
 
 HWND Make(HWND parent, HINSTANCE instance, const wchar_t* className, const wchar_t* text,
           DWORD style, DWORD exStyle, int id) {
-  const HWND window = ::CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0,
-                                        0, 0, 0, parent,
-                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                        instance, nullptr);
+  const HWND window =
+      ::CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   if (window == nullptr) ThrowSystemError("A control of the sky panel could not be made");
   return window;
 }
@@ -92,8 +92,8 @@ class TInk {
         pen_(::CreatePen(PS_SOLID, width, line)),
         brush_(fill ? ::CreateSolidBrush(*fill) : nullptr),
         oldPen_(::SelectObject(dc, pen_)),
-        oldBrush_(::SelectObject(dc, brush_ != nullptr ? static_cast<HGDIOBJ>(brush_)
-                                                       : ::GetStockObject(NULL_BRUSH))) {}
+        oldBrush_(::SelectObject(
+            dc, brush_ != nullptr ? static_cast<HGDIOBJ>(brush_) : ::GetStockObject(NULL_BRUSH))) {}
   ~TInk() {
     ::SelectObject(dc_, oldPen_);
     ::SelectObject(dc_, oldBrush_);
@@ -135,15 +135,15 @@ SIZE Extent(HDC dc, const std::wstring& text) {
 
 }  // namespace
 
-TSkyPanel::TSkyPanel(HWND parent, HINSTANCE instance) {
+TWin32SkyPanel::TWin32SkyPanel(HWND parent, HINSTANCE instance) {
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&controls);
   RegisterDrawingClass(instance, DrawingProcedure);
   for (std::size_t row = 0; row < Captions.size(); ++row) {
     const int offset = static_cast<int>(row);
-    Captions[row] = Make(parent, instance, L"STATIC", OwnText(kSkyCaptions[row]).c_str(),
-                         SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE, 0,
-                         kSkyCaptionId + offset);
+    Captions[row] =
+        Make(parent, instance, L"STATIC", OwnText(kSkyCaptions[row]).c_str(),
+             SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE, 0, kSkyCaptionId + offset);
     Values[row] = Make(parent, instance, L"STATIC", L"",
                        SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE, 0, kSkyValueId + offset);
   }
@@ -160,8 +160,8 @@ TSkyPanel::TSkyPanel(HWND parent, HINSTANCE instance) {
     described.cx = kColumnWidths[column];
     described.pszText = header.data();
     described.iSubItem = static_cast<int>(column);
-    if (::SendMessageW(Table, LVM_INSERTCOLUMNW, column,
-                       reinterpret_cast<LPARAM>(&described)) < 0) {
+    if (::SendMessageW(Table, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&described)) <
+        0) {
       ThrowSystemError("A column of the satellite table could not be made");
     }
   }
@@ -171,7 +171,7 @@ TSkyPanel::TSkyPanel(HWND parent, HINSTANCE instance) {
   ::SetWindowLongPtrW(Bars, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&barsDrawing_));
 }
 
-TSkyPanel::~TSkyPanel() {
+TWin32SkyPanel::~TWin32SkyPanel() {
   // The drawings may outlive the panel by a few messages while the window
   // goes.
   for (const HWND drawing : {Plot, Bars}) {
@@ -179,7 +179,7 @@ TSkyPanel::~TSkyPanel() {
   }
 }
 
-void TSkyPanel::Place(UINT dpi) {
+void TWin32SkyPanel::Place(UINT dpi) {
   dpi_ = dpi;
   const TFormFont& windowFont = kForm2Window.Font;
   for (std::size_t row = 0; row < Captions.size(); ++row) {
@@ -205,7 +205,7 @@ void TSkyPanel::Place(UINT dpi) {
   ::InvalidateRect(Bars, nullptr, FALSE);
 }
 
-void TSkyPanel::Show(const TSkyView& view) {
+void TWin32SkyPanel::Show(const TSkyView& view) {
   if (view == shown_) return;
   for (std::size_t row = 0; row < view.Values.size(); ++row) {
     if (view.Values[row] != shown_.Values[row]) WriteValue(static_cast<int>(row), view.Values[row]);
@@ -218,7 +218,7 @@ void TSkyPanel::Show(const TSkyView& view) {
   }
 }
 
-void TSkyPanel::WriteValue(int row, const std::string& text) {
+void TWin32SkyPanel::WriteValue(int row, const std::string& text) {
   const auto at = static_cast<std::size_t>(row);
   shown_.Values[at] = text;
   const std::wstring wide = OwnText(text);
@@ -229,7 +229,7 @@ void TSkyPanel::WriteValue(int row, const std::string& text) {
 
 // Writes only the cells that differ from what the list shows, and adds or
 // removes items at the end.
-void TSkyPanel::ShowRows(const std::vector<TSkyRow>& rows) {
+void TWin32SkyPanel::ShowRows(const std::vector<TSkyRow>& rows) {
   std::vector<TSkyRow>& shown = shown_.Rows;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const bool added = i >= shown.size();
@@ -259,9 +259,10 @@ void TSkyPanel::ShowRows(const std::vector<TSkyRow>& rows) {
   }
 }
 
-LRESULT CALLBACK TSkyPanel::DrawingProcedure(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-  const auto* drawing = reinterpret_cast<const TDrawing*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT CALLBACK TWin32SkyPanel::DrawingProcedure(HWND window, UINT message, WPARAM wParam,
+                                                  LPARAM lParam) {
+  const auto* drawing =
+      reinterpret_cast<const TDrawing*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the whole of it is painted from the memory DC
@@ -288,7 +289,7 @@ LRESULT CALLBACK TSkyPanel::DrawingProcedure(HWND window, UINT message, WPARAM w
 }
 
 // Drawn whole into a memory DC, then copied at once: no flicker.
-void TSkyPanel::Paint(HWND window, HDC dc, bool isPlot) const {
+void TWin32SkyPanel::Paint(HWND window, HDC dc, bool isPlot) const {
   RECT area{};
   ::GetClientRect(window, &area);
   const int width = area.right - area.left;
@@ -317,7 +318,7 @@ void TSkyPanel::Paint(HWND window, HDC dc, bool isPlot) const {
 
 // North up, east to the right: the rings of 0°, 30° and 60° elevation, the
 // zenith in the middle, each satellite a dot with its label.
-void TSkyPanel::DrawPlot(HDC dc, const RECT& area) const {
+void TWin32SkyPanel::DrawPlot(HDC dc, const RECT& area) const {
   const int textHeight = Extent(dc, L"N").cy;
   const int margin = textHeight + Scaled(2, dpi_);
   const int cx = (area.left + area.right) / 2;
@@ -348,9 +349,9 @@ void TSkyPanel::DrawPlot(HDC dc, const RECT& area) const {
   const int dot = Scaled(5, dpi_);
   for (const TSkyMark& mark : shown_.Marks) {
     if (!mark.X || !mark.Y) continue;
-    // Y grows to the north, up the screen.
-    const int x = cx + static_cast<int>(*mark.X * radius + (*mark.X < 0 ? -0.5 : 0.5));
-    const int y = cy - static_cast<int>(*mark.Y * radius + (*mark.Y < 0 ? -0.5 : 0.5));
+    // X grows to the east and Y to the south, as the screen's do.
+    const int x = cx + static_cast<int>(std::lround(*mark.X * radius));
+    const int y = cy + static_cast<int>(std::lround(*mark.Y * radius));
     const COLORREF colour = ColourOf(mark.State);
     const std::optional<COLORREF> fill =
         mark.State == TSkyState::NotTracked ? std::nullopt : std::optional(colour);
@@ -365,7 +366,7 @@ void TSkyPanel::DrawPlot(HDC dc, const RECT& area) const {
 
 // One bar per satellite on 0 to kBarFullScale dB-Hz, a line every 10, each
 // bar's label under it (on two rows when they do not fit side by side).
-void TSkyPanel::DrawBars(HDC dc, const RECT& area) const {
+void TWin32SkyPanel::DrawBars(HDC dc, const RECT& area) const {
   const int textHeight = Extent(dc, L"0").cy;
   const int axis = Extent(dc, L"50").cx + Scaled(6, dpi_);
   const int top = textHeight / 2 + 1;

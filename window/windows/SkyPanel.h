@@ -23,14 +23,14 @@ inline constexpr int kSkyTableId = 220;
 inline constexpr int kSkyPlotId = 221;
 inline constexpr int kSkyBarsId = 222;
 
-class TSkyPanel {
+class TWin32SkyPanel {
  public:
   // Makes the panel's windows in `parent`, empty; placed by Place. Throws
   // when one cannot be made.
-  TSkyPanel(HWND parent, HINSTANCE instance);
-  TSkyPanel(const TSkyPanel&) = delete;
-  TSkyPanel& operator=(const TSkyPanel&) = delete;
-  ~TSkyPanel();
+  TWin32SkyPanel(HWND parent, HINSTANCE instance);
+  TWin32SkyPanel(const TWin32SkyPanel&) = delete;
+  TWin32SkyPanel& operator=(const TWin32SkyPanel&) = delete;
+  ~TWin32SkyPanel();
 
   // Places the windows and gives them their fonts at `dpi`.
   void Place(UINT dpi);
@@ -45,12 +45,11 @@ class TSkyPanel {
  private:
   // What a drawing window draws; its GWLP_USERDATA.
   struct TDrawing {
-    const TSkyPanel* Panel;
+    const TWin32SkyPanel* Panel;
     bool IsPlot;
   };
 
-  static LRESULT CALLBACK DrawingProcedure(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam);
+  static LRESULT CALLBACK DrawingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Paint(HWND window, HDC dc, bool isPlot) const;
   void DrawPlot(HDC dc, const RECT& area) const;
   void DrawBars(HDC dc, const RECT& area) const;
