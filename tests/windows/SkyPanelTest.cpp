@@ -269,6 +269,11 @@ TEST_F(SkyPanel, NothingOverlapsAndTheFormKeepsItsPlaces) {
   EXPECT_EQ(outer.right - outer.left, ::MulDiv(kSkyWindowWidth, static_cast<int>(dpi), 96));
   EXPECT_LE(outer.right - outer.left, ::MulDiv(1366, static_cast<int>(dpi), 96));
   EXPECT_LE(outer.bottom - outer.top, ::MulDiv(768, static_cast<int>(dpi), 96));
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  ::GetMonitorInfoW(::MonitorFromWindow(form->Handle, MONITOR_DEFAULTTONEAREST), &screen);
+  EXPECT_TRUE(Inside(outer, screen.rcWork))
+      << Describe(outer) << " off " << Describe(screen.rcWork);
   RECT client{};
   ::GetClientRect(form->Handle, &client);
 

@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -77,8 +78,18 @@ void TForm2Window::MakeSkyPanel(HINSTANCE instance) {
   sky_ = std::make_unique<TWin32SkyPanel>(Handle, instance);
   RECT outer{};
   ::GetWindowRect(Handle, &outer);
-  ::SetWindowPos(Handle, nullptr, 0, 0, Scaled(kSkyWindowWidth, Dpi()), outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int width = Scaled(kSkyWindowWidth, Dpi());
+  // Grown from its stored place, it may run off the screen's right edge:
+  // moved left as far as it takes to show it whole.
+  int left = outer.left;
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  if (::GetMonitorInfoW(::MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &screen) &&
+      left + width > screen.rcWork.right) {
+    left = std::max(screen.rcWork.left, screen.rcWork.right - width);
+  }
+  ::SetWindowPos(Handle, nullptr, left, outer.top, width, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   LimitSize(Label3, kLabel3Area.Width, kLabel3Area.Height);
   sky_->Place(Dpi());
 }

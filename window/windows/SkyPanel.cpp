@@ -359,8 +359,12 @@ void TWin32SkyPanel::DrawPlot(HDC dc, const RECT& area) const {
       const TInk ink(dc, colour, Scaled(2, dpi_) / 2 + 1, fill);
       ::Ellipse(dc, x - dot, y - dot, x + dot + 1, y + dot + 1);
     }
+    // Right of its dot, or left of it where the rim's letters are.
     const std::wstring label = OwnText(mark.Label);
-    Text(dc, x + dot + 2, y - textHeight / 2, label);
+    const int labelWidth = Extent(dc, label).cx;
+    const int labelLeft =
+        x + dot + 2 + labelWidth <= cx + radius ? x + dot + 2 : x - dot - 2 - labelWidth;
+    Text(dc, labelLeft, y - textHeight / 2, label);
   }
 }
 
