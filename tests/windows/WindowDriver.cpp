@@ -224,7 +224,7 @@ class TDriver {
       std::wstring text(kChars, L'\0');
       ::ReadProcessMemory(process, remoteText, text.data(), kChars * sizeof(wchar_t), nullptr);
       text.resize(text.find(L'\0'));
-      return Quoted(std::wstring_view(text));
+      return Quoted(Utf8Text(text));
     };
     out += "], \"headers\": [";
     for (int column = 0; column < 7; ++column) {

@@ -976,8 +976,12 @@ class AnyReceiver(WineCase):
             wanted = any_receiver_readings(self.session, shown["Memo1"].encode("cp1252"), 115200)
             if len(wanted) == len(DECODED):
                 return shown, wanted
+            # 接收 shows at once what the line brought since the stop: a
+            # read of part of a second. The tick after it reads a whole one.
             self.driver("click", "Button1")
-            wait_until("a tick", 5, lambda: self.driver("texts")["Memo1"] != shown["Memo1"])
+            at_once = wait_until("the read of 接收", 5, lambda: self.driver("texts")["Memo1"]
+                                 if self.driver("texts")["Memo1"] != shown["Memo1"] else None)
+            wait_until("a tick", 5, lambda: self.driver("texts")["Memo1"] != at_once)
         return fail("no read held a whole GGA and a whole RMC sentence")
 
 

@@ -328,7 +328,7 @@ void TWin32SkyPanel::DrawPlot(HDC dc, const RECT& area) const {
   {
     const TInk grid(dc, kGrid, 1, std::nullopt);
     for (const double ring : kSkyRings) {
-      const int r = static_cast<int>(ring * radius + 0.5);
+      const auto r = static_cast<int>(std::lround(ring * radius));
       ::Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1);
     }
     ::MoveToEx(dc, cx - radius, cy, nullptr);
@@ -381,7 +381,7 @@ void TWin32SkyPanel::DrawBars(HDC dc, const RECT& area) const {
   {
     const TInk grid(dc, kGrid, 1, std::nullopt);
     for (int dbHz = 0; dbHz <= static_cast<int>(kBarFullScale); dbHz += 10) {
-      const int y = baseline - static_cast<int>(full * dbHz / kBarFullScale + 0.5);
+      const int y = baseline - static_cast<int>(std::lround(full * dbHz / kBarFullScale));
       ::MoveToEx(dc, axis, y, nullptr);
       ::LineTo(dc, area.right, y);
       const std::wstring number = std::to_wstring(dbHz);
@@ -404,7 +404,7 @@ void TWin32SkyPanel::DrawBars(HDC dc, const RECT& area) const {
     const TSkyMark& mark = marks[i];
     const int left = axis + Scaled(2, dpi_) + static_cast<int>(i) * slot + (slot - barWidth) / 2;
     const double share = std::clamp(mark.Bar, 0.0, 1.0);
-    const int height = std::max(static_cast<int>(full * share + 0.5),
+    const int height = std::max(static_cast<int>(std::lround(full * share)),
                                 mark.State == TSkyState::NotTracked ? least : 1);
     const COLORREF colour = ColourOf(mark.State);
     {

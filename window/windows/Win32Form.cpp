@@ -132,7 +132,6 @@ void TWin32Form::Place() {
                  Scaled(form.Width, dpi_), Scaled(form.Height, dpi_), FALSE);
     ApplyFont(control);
   }
-  OnPlaced();
   ::InvalidateRect(Handle, nullptr, TRUE);
 }
 
@@ -278,6 +277,7 @@ LRESULT TWin32Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
                        suggested->right - suggested->left, suggested->bottom - suggested->top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
         Place();
+        OnPlaced();
         icons_.Give(Handle, instance_, dpi_);
       });
       return 0;

@@ -70,7 +70,7 @@ class TWin32Form {
   // taller than `height` (pixels at 96 dpi) from now on: its text is cut
   // there.
   void LimitSize(HWND label, int width, int height);
-  // The controls were placed anew at the screen's dpi, Dpi().
+  // The controls were placed anew at a new dpi of the screen's, Dpi().
   virtual void OnPlaced() {}
 
   // A message the form itself has no use for: true when it was handled, with
