@@ -57,21 +57,32 @@ class TSkyReader {
   [[nodiscard]] TSky InView() const;
 
  private:
+  // A group's satellites are kept as their parts' blocks as sent, four
+  // fields each, joined by commas: a part costs one copy, and satellites are
+  // made only for the whole groups a read shows.
   struct TGroup {
-    int Parts = 0;      // N of the unfinished group; 0 when none
-    int LastPart = 0;   // i of its last part
-    long Touched = 0;   // the read its last part came in
-    TSky Collected;     // its satellites so far
-    TSky Whole;         // the last whole group's satellites
-    long Renewed = -1;  // the read that group ended in; -1: none shown
+    int Parts = 0;          // N of the unfinished group; 0 when none
+    int LastPart = 0;       // i of its last part
+    long Touched = 0;       // the read its last part came in
+    std::string Collected;  // the unfinished group's blocks
+    std::string Whole;      // the last whole group's blocks
+    long Renewed = -1;      // the read that group ended in; -1: none shown
   };
   struct TUsed {
     std::set<int> Numbers;
     long Renewed = -1;
   };
 
-  // By (talker, signal ID).
-  std::map<std::pair<std::string, std::string>, TGroup> groups_;
+  // (talker, signal ID) in order, found by views of them too.
+  struct TPairOrder {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return std::pair<std::string_view, std::string_view>(a.first, a.second) <
+             std::pair<std::string_view, std::string_view>(b.first, b.second);
+    }
+  };
+  std::map<std::pair<std::string, std::string>, TGroup, TPairOrder> groups_;
   std::array<TUsed, 7> used_;
   bool known_ = false;
 };
