@@ -414,7 +414,10 @@ void TWin32SkyPanel::DrawBars(HDC dc, const RECT& area) const {
     }
     const std::wstring label = OwnText(mark.Label);
     const int row = twoRows ? static_cast<int>(i % 2) : 0;
-    Text(dc, left + barWidth / 2 - Extent(dc, label).cx / 2,
-         baseline + Scaled(2, dpi_) + row * textHeight, label);
+    // Centred under its bar, inside the drawing at its ends.
+    const int labelWidth = Extent(dc, label).cx;
+    const int labelLeft = std::clamp(left + barWidth / 2 - labelWidth / 2, 0,
+                                     std::max(0, static_cast<int>(area.right) - labelWidth));
+    Text(dc, labelLeft, baseline + Scaled(2, dpi_) + row * textHeight, label);
   }
 }
