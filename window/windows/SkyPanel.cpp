@@ -123,6 +123,19 @@ COLORREF ColourOf(TSkyState state) {
   return kNotTracked;
 }
 
+// Draws in a state's colours from now on with the DC's own pen and brush:
+// no pen or brush is made for a mark.
+void UseColoursOf(HDC dc, TSkyState state) {
+  const COLORREF colour = ColourOf(state);
+  ::SetDCPenColor(dc, colour);
+  if (state == TSkyState::NotTracked) {
+    ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+  } else {
+    ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
+    ::SetDCBrushColor(dc, colour);
+  }
+}
+
 void Text(HDC dc, int x, int y, const std::wstring& text) {
   ::TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
 }
@@ -213,6 +226,8 @@ void TWin32SkyPanel::Show(const TSkyView& view) {
   ShowRows(view.Rows);
   if (view.Marks != shown_.Marks) {
     shown_.Marks = view.Marks;
+    labels_.clear();
+    for (const TSkyMark& mark : view.Marks) labels_.push_back(OwnText(mark.Label));
     ::InvalidateRect(Plot, nullptr, FALSE);
     ::InvalidateRect(Bars, nullptr, FALSE);
   }
@@ -347,25 +362,28 @@ void TWin32SkyPanel::DrawPlot(HDC dc, const RECT& area) const {
   centred(cx - letterAt, cy, L"W");
 
   const int dot = Scaled(5, dpi_);
-  for (const TSkyMark& mark : shown_.Marks) {
+  const HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(DC_PEN));
+  const HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
+  for (std::size_t i = 0; i < shown_.Marks.size(); ++i) {
+    const TSkyMark& mark = shown_.Marks[i];
     if (!mark.X || !mark.Y) continue;
     // X grows to the east and Y to the south, as the screen's do.
     const int x = cx + static_cast<int>(std::lround(*mark.X * radius));
     const int y = cy + static_cast<int>(std::lround(*mark.Y * radius));
-    const COLORREF colour = ColourOf(mark.State);
-    const std::optional<COLORREF> fill =
-        mark.State == TSkyState::NotTracked ? std::nullopt : std::optional(colour);
-    {
-      const TInk ink(dc, colour, Scaled(2, dpi_) / 2 + 1, fill);
-      ::Ellipse(dc, x - dot, y - dot, x + dot + 1, y + dot + 1);
-    }
+    UseColoursOf(dc, mark.State);
+    ::Ellipse(dc, x - dot, y - dot, x + dot + 1, y + dot + 1);
+    // An outline two pixels wide.
+    if (mark.State == TSkyState::NotTracked)
+      ::Ellipse(dc, x - dot + 1, y - dot + 1, x + dot, y + dot);
     // Right of its dot, or left of it where the rim's letters are.
-    const std::wstring label = OwnText(mark.Label);
+    const std::wstring& label = labels_[i];
     const int labelWidth = Extent(dc, label).cx;
     const int labelLeft =
         x + dot + 2 + labelWidth <= cx + radius ? x + dot + 2 : x - dot - 2 - labelWidth;
     Text(dc, labelLeft, y - textHeight / 2, label);
   }
+  ::SelectObject(dc, oldBrush);
+  ::SelectObject(dc, oldPen);
 }
 
 // One bar per satellite on 0 to kBarFullScale dB-Hz, a line every 10, each
@@ -394,30 +412,29 @@ void TWin32SkyPanel::DrawBars(HDC dc, const RECT& area) const {
   const int slot = std::min(room / static_cast<int>(marks.size()), Scaled(40, dpi_));
   if (slot <= 0) return;
   const int barWidth = std::max(2, slot * 2 / 3);
-  int widest = 0;
-  for (const TSkyMark& mark : marks) {
-    widest = std::max(widest, static_cast<int>(Extent(dc, OwnText(mark.Label)).cx));
-  }
+  std::vector<int> widths;
+  for (const std::wstring& label : labels_) widths.push_back(Extent(dc, label).cx);
+  const int widest = *std::max_element(widths.begin(), widths.end());
   const bool twoRows = widest + 2 > slot;
   const int least = Scaled(3, dpi_);
+  const HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(DC_PEN));
+  const HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const TSkyMark& mark = marks[i];
     const int left = axis + Scaled(2, dpi_) + static_cast<int>(i) * slot + (slot - barWidth) / 2;
     const double share = std::clamp(mark.Bar, 0.0, 1.0);
     const int height = std::max(static_cast<int>(std::lround(full * share)),
                                 mark.State == TSkyState::NotTracked ? least : 1);
-    const COLORREF colour = ColourOf(mark.State);
-    {
-      const TInk ink(dc, colour, 1,
-                     mark.State == TSkyState::NotTracked ? std::nullopt : std::optional(colour));
-      ::Rectangle(dc, left, baseline - height, left + barWidth, baseline + 1);
-    }
-    const std::wstring label = OwnText(mark.Label);
+    UseColoursOf(dc, mark.State);
+    ::Rectangle(dc, left, baseline - height, left + barWidth, baseline + 1);
+    const std::wstring& label = labels_[i];
     const int row = twoRows ? static_cast<int>(i % 2) : 0;
     // Centred under its bar, inside the drawing at its ends.
-    const int labelWidth = Extent(dc, label).cx;
+    const int labelWidth = widths[i];
     const int labelLeft = std::clamp(left + barWidth / 2 - labelWidth / 2, 0,
                                      std::max(0, static_cast<int>(area.right) - labelWidth));
     Text(dc, labelLeft, baseline + Scaled(2, dpi_) + row * textHeight, label);
   }
+  ::SelectObject(dc, oldBrush);
+  ::SelectObject(dc, oldPen);
 }

@@ -61,4 +61,6 @@ class TWin32SkyPanel {
   TDrawing plotDrawing_{this, true};
   TDrawing barsDrawing_{this, false};
   TSkyView shown_;
+  // The marks' labels as the drawings draw them.
+  std::vector<std::wstring> labels_;
 };
