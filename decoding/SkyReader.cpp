@@ -82,13 +82,14 @@ bool TSkyReader::ReadGsv(const TNmeaSentence& sentence, long read) {
   TGroup& group = found->second;
   group.LastPart = part;
   group.Touched = read;
-  if (const std::size_t blocks = after / kBlock; blocks > 0) {
-    // The blocks' text, from the first field's first byte to the last one's
-    // end: they lie side by side in the sentence.
-    const std::string_view last = f[kGsvHead + blocks * kBlock - 1];
-    const char* from = f[kGsvHead].data();
+  // The blocks' text, from the first field's first byte to the last one's
+  // end: they lie side by side in the sentence.
+  const auto blocks = std::span(f).subspan(kGsvHead, after - after % kBlock);
+  if (!blocks.empty()) {
     if (!group.Collected.empty()) group.Collected.push_back(',');
-    group.Collected.append(from, static_cast<std::size_t>(last.data() + last.size() - from));
+    const char* from = blocks.front().data();
+    group.Collected.append(
+        from, static_cast<std::size_t>(blocks.back().data() + blocks.back().size() - from));
   }
   if (part == parts) {
     group.Whole.swap(group.Collected);

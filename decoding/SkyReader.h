@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "NmeaSentence.h"
 #include "Sky.h"
@@ -23,7 +22,7 @@ enum class TSystem { NoSystem, Gps, Glonass, Galileo, BeiDou, Qzss, NavIc };
 TSystem SystemOfTalker(std::string_view talker);
 
 // The key of a GSA's used list: its system ID field (NMEA 4.11) when it
-// names one, 1 GPS to 6 NavIC; else its talker's system; else kNoSystem, the
+// names one, 1 GPS to 6 NavIC; else its talker's system; else NoSystem, the
 // list for any.
 TSystem GsaKey(std::string_view systemId, std::string_view talker);
 
@@ -34,7 +33,8 @@ std::optional<int> SatelliteNumber(std::string_view id);
 // The sky as the reading for any receiver holds it from read to read: the
 // satellites in view by GSV groups, one per (talker, signal ID) pair, and the
 // used lists by GSA runs, one per system key; each dropped 10 reads after it
-// was last renewed.
+// was last renewed. So is a pair's unfinished group whose parts stop coming,
+// which bounds what is kept by what 10 reads can bring.
 class TSkyReader {
  public:
   // Applies a GSV sentence read in read `read`; false when it is not used.
