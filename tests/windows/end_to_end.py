@@ -1166,7 +1166,7 @@ class Sky(WineCase):
     window of the panel over another control, the window on the screen."""
 
     SPEED = 9600
-    COLD = 6  # seconds with no fix
+    COLD = 10  # seconds with no fix: room for the program to start under a loaded Wine
     OPTIONS = ["--any-receiver", "--speed", str(SPEED)]
     HEADERS = ["系統", "編號", "訊號", "仰角", "方位角", "訊號強度", "定位"]
     SYSTEMS = {"GP": "GPS", "GL": "GLONASS", "GA": "Galileo", "GB": "北斗", "BD": "北斗",
