@@ -28,6 +28,10 @@
 //                           memo shows text), then gives every control's text
 //   idle MS                 waits for a tick that received nothing (the memo
 //                           is empty)
+//   sky                     the sky panel of the reading for any receiver, as
+//                           a screen reader reads it: each reading's caption
+//                           and value, the list view's column headers and
+//                           its rows, cell by cell
 //   rect NAME               a control's place on the screen (its client area)
 //   frame NAME              the same with its frame and edges
 //   hide NAME               hides a control
@@ -57,6 +61,7 @@
 
 #include <windows.h>
 // These build on <windows.h>.
+#include <commctrl.h>
 #include <psapi.h>
 
 #include <chrono>
@@ -73,6 +78,7 @@
 #include "ErrorText.h"
 #include "Readings.h"
 #include "ReceivedTextDecoder.h"
+#include "SkyPanel.h"
 #include "Unit2Form.h"
 #include "WideText.h"
 
@@ -178,6 +184,73 @@ class TDriver {
       out += Quoted(Utf8Text(control.Name)) + ": " + Quoted(Text(::GetDlgItem(window, control.Id)));
     }
     return out + "}";
+  }
+
+  // The sky panel's texts. The list view answers in the program's memory,
+  // so what it is asked and where it writes go there.
+  std::string Sky() {
+    HWND window = Window();
+    std::string out = "{\"captions\": [";
+    for (int row = 0; row < 7; ++row) {
+      out += (row > 0 ? ", " : "") + Quoted(Text(::GetDlgItem(window, kSkyCaptionId + row)));
+    }
+    out += "], \"values\": [";
+    for (int row = 0; row < 7; ++row) {
+      out += (row > 0 ? ", " : "") + Quoted(Text(::GetDlgItem(window, kSkyValueId + row)));
+    }
+    HWND table = ::GetDlgItem(window, kSkyTableId);
+    if (table == nullptr) throw TFailure{"no satellite table"};
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(table, &processId);
+    HANDLE process =
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (process == nullptr) throw TFailure{"the program's memory cannot be reached"};
+    constexpr std::size_t kAsked = 256;  // room for an LVITEMW or an LVCOLUMNW
+    constexpr std::size_t kChars = 512;
+    auto* remote = static_cast<char*>(::VirtualAllocEx(
+        process, nullptr, kAsked + kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+    if (remote == nullptr) {
+      ::CloseHandle(process);
+      throw TFailure{"no memory in the program"};
+    }
+    auto* remoteText = reinterpret_cast<wchar_t*>(remote + kAsked);
+    const auto ask = [&](UINT message, WPARAM which, const void* asked, std::size_t size) {
+      const wchar_t none = L'\0';
+      ::WriteProcessMemory(process, remoteText, &none, sizeof none, nullptr);
+      ::WriteProcessMemory(process, remote, asked, size, nullptr);
+      DWORD_PTR answer = 0;
+      ::SendMessageTimeoutW(table, message, which, reinterpret_cast<LPARAM>(remote),
+                            SMTO_ABORTIFHUNG, 5000, &answer);
+      std::wstring text(kChars, L'\0');
+      ::ReadProcessMemory(process, remoteText, text.data(), kChars * sizeof(wchar_t), nullptr);
+      text.resize(text.find(L'\0'));
+      return Quoted(Utf8Text(text));
+    };
+    out += "], \"headers\": [";
+    for (int column = 0; column < 7; ++column) {
+      LVCOLUMNW asked{};
+      asked.mask = LVCF_TEXT;
+      asked.pszText = remoteText;
+      asked.cchTextMax = static_cast<int>(kChars);
+      out += (column > 0 ? ", " : "") + ask(LVM_GETCOLUMNW, column, &asked, sizeof asked);
+    }
+    out += "], \"rows\": [";
+    DWORD_PTR count = 0;
+    ::SendMessageTimeoutW(table, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    for (DWORD_PTR item = 0; item < count; ++item) {
+      out += item > 0 ? ", [" : "[";
+      for (int column = 0; column < 7; ++column) {
+        LVITEMW asked{};
+        asked.iSubItem = column;
+        asked.pszText = remoteText;
+        asked.cchTextMax = static_cast<int>(kChars);
+        out += (column > 0 ? ", " : "") + ask(LVM_GETITEMTEXTW, item, &asked, sizeof asked);
+      }
+      out += "]";
+    }
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    ::CloseHandle(process);
+    return out + "]}";
   }
 
   // The file name of a process's program, in lower case.
@@ -591,6 +664,7 @@ std::string TDriver::Run(const std::string& command, std::istringstream& args) {
     return "{}";
   }
   if (command == "texts") return Texts();
+  if (command == "sky") return Sky();
   if (command == "table") return Table();
   if (command == "form") return Form();
   if (command == "click") {

@@ -22,12 +22,14 @@ import contextlib
 import json
 import os
 import re
+import select
 import shlex
 import shutil
 import signal
 import subprocess
 import sys
 import termios
+import threading
 import time
 import tty
 import unittest
@@ -974,8 +976,12 @@ class AnyReceiver(WineCase):
             wanted = any_receiver_readings(self.session, shown["Memo1"].encode("cp1252"), 115200)
             if len(wanted) == len(DECODED):
                 return shown, wanted
+            # 接收 shows at once what the line brought since the stop: a
+            # read of part of a second. The tick after it reads a whole one.
             self.driver("click", "Button1")
-            wait_until("a tick", 5, lambda: self.driver("texts")["Memo1"] != shown["Memo1"])
+            at_once = wait_until("the read of 接收", 5, lambda: self.driver("texts")["Memo1"]
+                                 if self.driver("texts")["Memo1"] != shown["Memo1"] else None)
+            wait_until("a tick", 5, lambda: self.driver("texts")["Memo1"] != at_once)
         return fail("no read held a whole GGA and a whole RMC sentence")
 
 
@@ -1108,6 +1114,206 @@ class RecordedLogsAt9600(PlayedLogs, WineCase):
 
 class RecordedLogsAt38400(PlayedLogs, WineCase):
     SPEED = 38400
+
+
+class Relay:
+    """The simulator writing to a pseudo-terminal of ours, set to its speed;
+    each byte it writes is kept and passed on to `receiver` (the one COM4
+    names) until the relay is paused: the test knows every byte the program
+    read."""
+
+    def __init__(self, receiver, speed):
+        self.receiver = receiver
+        self.inlet = Receiver()
+        attributes = termios.tcgetattr(self.inlet.slave)
+        attributes[4] = attributes[5] = getattr(termios, f"B{speed}")
+        termios.tcsetattr(self.inlet.slave, termios.TCSANOW, attributes)
+        self.path = self.inlet.path
+        self.passed = bytearray()
+        self.passing = True
+        self.running = True
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while self.running:
+            if not select.select([self.inlet.master], [], [], 0.1)[0]:
+                continue
+            try:
+                data = os.read(self.inlet.master, 4096)
+            except OSError:
+                return
+            if self.passing:
+                self.passed += data
+                self.receiver.send(data)
+
+    def pause(self):
+        self.passing = False
+
+    def close(self):
+        self.running = False
+        self.thread.join(5)
+        self.inlet.close()
+
+
+class Sky(WineCase):
+    """The sky panel of the reading for any receiver, the simulator playing a
+    receiver of today from a cold start at 9600 baud: 首次定位 counts the
+    seconds from 接收 while the receiver searches, then gives the seconds to
+    the fix; the satellite table, read as a screen reader reads a list view,
+    holds the satellites the sentences sent, as satwatcher-decode reads the
+    same bytes; and at 96 and 144 dpi the plot and the bars are drawn, no
+    window of the panel over another control, the window on the screen."""
+
+    SPEED = 9600
+    COLD = 10  # seconds with no fix: room for the program to start under a loaded Wine
+    OPTIONS = ["--any-receiver", "--speed", str(SPEED)]
+    HEADERS = ["系統", "編號", "訊號", "仰角", "方位角", "訊號強度", "定位"]
+    SYSTEMS = {"GP": "GPS", "GL": "GLONASS", "GA": "Galileo", "GB": "北斗", "BD": "北斗",
+               "GQ": "QZSS", "QZ": "QZSS", "GI": "NavIC"}
+    # NMEA 4.11's signal IDs of the systems the simulator plays.
+    SIGNALS = {
+        "GPS": ["全部訊號", "L1 C/A", "L1 P(Y)", "L1 M", "L2 P(Y)", "L2C-M", "L2C-L", "L5-I",
+                "L5-Q"],
+        "GLONASS": ["全部訊號", "G1 C/A", "G1 P", "G2 C/A", "G2 P"],
+        "Galileo": ["全部訊號", "E5a", "E5b", "E5 a+b", "E6-A", "E6-BC", "L1-A", "L1-BC"],
+        "北斗": ["全部訊號", "B1I", "B1Q", "B1C", "B1A", "B2-a", "B2-b", "B2 a+b", "B3I", "B3Q",
+                "B3A", "B2I", "B2Q"],
+    }
+    PANEL = {"table": 220, "plot": 221, "bars": 222}
+    FIRST_FIX = 5  # the reading's row in the panel
+    SEARCHING_FOR = re.compile(r"搜尋中 (\d+) 秒")
+    FIXED_AFTER = re.compile(r"(\d+) 秒")
+
+    @contextlib.contextmanager
+    def simulator(self, *options):
+        """The simulator at the group's speed through a relay to COM4."""
+        relay = Relay(self.receiver, self.SPEED)
+        try:
+            simulator = Simulator("--speed", self.SPEED, ASCII_NOISE, "--device", relay.path,
+                                  *options)
+            try:
+                yield relay
+            finally:
+                simulator.stop()
+        finally:
+            relay.close()
+
+    def row_of(self, satellite):
+        system = self.SYSTEMS.get(satellite["Talker"], satellite["Talker"])
+        signal_id = satellite["Signal"]
+        names = self.SIGNALS.get(system, [])
+        signal_name = signal_id
+        if signal_id and int(signal_id, 16) < len(names):
+            signal_name = names[int(signal_id, 16)]
+        return [system, satellite["Id"], signal_name, satellite["Elevation"],
+                satellite["Azimuth"], satellite["Snr"], "✓" if satellite["Used"] else ""]
+
+    def decoded(self, data):
+        decode = self.session.start(ARGS.decode, "--any-receiver", "--speed", str(self.SPEED),
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        printed = decode.communicate(bytes(data), timeout=60)[0]
+        self.assertEqual(decode.returncode, 0)
+        return json.loads(printed.splitlines()[-1])
+
+    def first_fix(self):
+        return self.driver("sky")["values"][self.FIRST_FIX]
+
+    def test_cold_start_counts_to_the_fix_and_the_table_holds_what_was_sent(self):
+        with self.simulator(f"--cold-start={self.COLD}") as relay:
+            self.cold_start(relay)
+
+    def cold_start(self, relay):
+        self.start(args=self.OPTIONS)
+        self.driver("click", "Button1")
+        sky = self.driver("sky")
+        self.assertEqual(sky["headers"], self.HEADERS)
+        self.assertEqual(sky["captions"], ["海拔", "速度", "航向", "定位模式", "精度因子",
+                                           "首次定位", "可見衛星"])
+        searching = []
+
+        def fixed():
+            shown = self.first_fix()
+            if self.SEARCHING_FOR.fullmatch(shown):
+                searching.append(int(self.SEARCHING_FOR.fullmatch(shown)[1]))
+            return self.FIXED_AFTER.fullmatch(shown)
+
+        seconds = int(wait_until("the first fix", self.COLD + 20, fixed)[1])
+        self.assertGreaterEqual(len(set(searching)), 2, f"搜尋中 counted {searching}")
+        self.assertEqual(searching, sorted(searching))
+        self.assertGreaterEqual(seconds, max(searching))
+        self.assertLessEqual(seconds, self.COLD + 2)
+        wait_until("the 3D fix", 20, lambda: self.driver("sky")["values"][3] == "3D")
+
+        # What the line brought, read to its end: the window shows it all.
+        relay.pause()
+        self.driver("idle", 5000)
+        self.driver("idle", 5000)
+        sky = self.driver("sky")
+        decoded = self.decoded(relay.passed)
+        wanted = sorted(self.row_of(satellite) for satellite in decoded["InView"])
+        self.assertGreater(len(wanted), 12)
+        self.assertTrue(any(row[6] == "✓" for row in wanted))
+        self.assertEqual(sorted(sky["rows"]), wanted)
+        self.assertEqual(self.first_fix(), f"{seconds} 秒", "the first fix stays as it was")
+        self.assertEqual(sky["values"][3], decoded["FixMode"])
+        self.assertEqual(sky["values"][4],
+                         f"P {decoded['Pdop']}  H {decoded['Hdop']}  V {decoded['Vdop']}")
+        self.assertEqual(sky["values"][0], f"{decoded['Altitude']} 公尺")
+
+    def drawn_at(self, dpi):
+        """The window at `dpi`, the simulator's sky fixed in it: a screenshot,
+        and the places of the form's controls and the panel's windows."""
+        old = subprocess.run(self.session.run + ["reg", "query", r"HKCU\Control Panel\Desktop",
+                                                 "/v", "LogPixels"], capture_output=True,
+                             text=True, env=self.session.env).stdout
+        self.session.reg("add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                         "REG_DWORD", "/d", str(dpi), "/f")
+        try:
+            program = self.start(args=self.OPTIONS)
+        finally:
+            if "LogPixels" in old:
+                self.session.reg("add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                                 "REG_DWORD", "/d", str(int(old.split()[-1], 0)), "/f")
+            else:
+                self.session.reg("delete", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                                 "/f")
+        self.driver("click", "Button1")
+        wait_until("satellites used", 30, lambda: any(
+            row[6] == "✓" for row in self.driver("sky")["rows"]))
+        self.driver("click", "Button2")
+        time.sleep(1.2)  # the last tick's marks painted
+        shot = Screenshot(self.session, self.driver, f"sky-at-{dpi}-dpi")
+        controls = {name: self.driver("frame", name) for name in self.driver("texts")}
+        panel = {name: self.driver("rect-of", "TForm2", number)
+                 for name, number in self.PANEL.items()}
+        return program, shot, controls, panel
+
+    def test_drawn_with_nothing_overlapping_at_96_and_144_dpi(self):
+        def overlap(a, b):
+            return (a["left"] < b["right"] and b["left"] < a["right"] and
+                    a["top"] < b["bottom"] and b["top"] < a["bottom"])
+
+        for dpi in (96, 144):
+            with self.subTest(dpi=dpi):
+                with self.simulator():
+                    program, shot, controls, panel = self.drawn_at(dpi)
+                try:
+                    window = self.driver("form")["made"]["window"]
+                    self.assertLessEqual(window["width"], 1366 * dpi // 96)
+                    self.assertLessEqual(window["height"], 768 * dpi // 96)
+                    for name, place in panel.items():
+                        for other, at in list(controls.items()) + list(panel.items()):
+                            if other != name:
+                                self.assertFalse(overlap(place, at), f"{name} {place} over "
+                                                 f"{other} {at}")
+                    for name in ("plot", "bars"):
+                        green, _ = colour_counts(shot.pixels(panel[name]))
+                        self.assertGreater(green, 20 * dpi // 96, f"no used satellite in the {name}")
+                    self.assertGreater(len(ink(shot.pixels(panel["plot"]))), 200)
+                finally:
+                    program.end()
+                    self.programs.remove(program)
 
 
 class Regional(WineCase):

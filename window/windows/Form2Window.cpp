@@ -3,11 +3,14 @@
 #include <objbase.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
+#include "Dpi.h"
 #include "ErrorDisplay.h"
 #include "ReceivedText.h"
+#include "SkyLayout.h"
 #include "Unit2Form.h"
 #include "WideText.h"
 #include "Win32SerialDevice.h"
@@ -27,6 +30,7 @@ TForm2Window::TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> de
              std::move(options)),
       TWin32Form(instance) {
   try {
+    if (AnyReceiver()) MakeSkyPanel(instance);
     NameWithoutCaption();
     // Enabled as stored; no tick can run before FormCreate switches it off,
     // since no message is handled until then.
@@ -65,6 +69,37 @@ void TForm2Window::NameWithoutCaption() {
     }
   }
   names->Release();
+}
+
+// The window grows to the right for the panel; the form's controls keep
+// their places and sizes, and Label3 is cut to its own area, clear of the
+// memo below it and of the panel.
+void TForm2Window::MakeSkyPanel(HINSTANCE instance) {
+  sky_ = std::make_unique<TWin32SkyPanel>(Handle, instance);
+  RECT outer{};
+  ::GetWindowRect(Handle, &outer);
+  const int width = Scaled(kSkyWindowWidth, Dpi());
+  // Grown from its stored place, it may run off the screen's right edge:
+  // moved left as far as it takes to show it whole.
+  int left = outer.left;
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  if (::GetMonitorInfoW(::MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST), &screen) &&
+      left + width > screen.rcWork.right) {
+    left = std::max(screen.rcWork.left, screen.rcWork.right - width);
+  }
+  ::SetWindowPos(Handle, nullptr, left, outer.top, width, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  LimitSize(Label3, kLabel3Area.Width, kLabel3Area.Height);
+  sky_->Place(Dpi());
+}
+
+void TForm2Window::OnPlaced() {
+  if (sky_) sky_->Place(Dpi());
+}
+
+void TForm2Window::ShowSky(const TSkyView& view) {
+  if (sky_) sky_->Show(view);
 }
 
 void TForm2Window::Timer1On() {

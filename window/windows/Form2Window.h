@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SkyPanel.h"
 #include "Unit2.h"
 #include "Win32Form.h"
 
@@ -25,6 +26,11 @@ class TForm2Window : public TForm2, public TWin32Form {
                         TReadingOptions options = {});
   ~TForm2Window() override;
 
+  // The reading for any receiver only: the panel beside the form.
+  void ShowSky(const TSkyView& view) override;
+  // The sky panel; null in the default reading.
+  [[nodiscard]] const TWin32SkyPanel* Sky() const { return sky_.get(); }
+
  protected:
   void ShowText(std::string_view control, std::string_view text, TText kind) override;
   void SetTextColor(std::string_view control, const TColor& colour) override;
@@ -38,9 +44,11 @@ class TForm2Window : public TForm2, public TWin32Form {
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void OnClick(HWND button) override;
   void Guarded(const std::function<void()>& work) noexcept override;
+  void OnPlaced() override;
 
  private:
   void NameWithoutCaption();
+  void MakeSkyPanel(HINSTANCE instance);
   void Timer1On();
   void Timer1Off();
 
@@ -50,4 +58,5 @@ class TForm2Window : public TForm2, public TWin32Form {
   std::mutex workLock_;
   std::vector<std::function<void()>> work_;
   HWND workTo_ = nullptr;
+  std::unique_ptr<TWin32SkyPanel> sky_;
 };

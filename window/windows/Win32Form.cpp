@@ -1,5 +1,6 @@
 #include "Win32Form.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -156,8 +157,14 @@ void TWin32Form::ApplyFont(const TPlaced& control) {
     RECT bounds{};
     ::DrawTextW(dc, measured.c_str(), static_cast<int>(measured.size()), &bounds,
                 DT_CALCRECT | DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX);
-    ::SetWindowPos(control.Window, nullptr, 0, 0, bounds.right - bounds.left,
-                   bounds.bottom - bounds.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    int width = bounds.right - bounds.left;
+    int height = bounds.bottom - bounds.top;
+    if (const auto limit = limits_.find(control.Window); limit != limits_.end()) {
+      width = std::min(width, Scaled(limit->second.cx, dpi_));
+      height = std::min(height, Scaled(limit->second.cy, dpi_));
+    }
+    ::SetWindowPos(control.Window, nullptr, 0, 0, width, height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     const std::optional<TCaptionInk> ink = CaptionInk(dc, text);
     const LONG_PTR style = ::GetWindowLongPtrW(control.Window, GWL_STYLE);
@@ -181,6 +188,11 @@ void TWin32Form::Write(HWND control, const std::wstring& text) {
   if (placed == nullptr) return;
   ShowMemoBars(*placed->Form, control);
   if (placed->Form->Class == TControlClass::Label) ApplyFont(*placed);
+}
+
+void TWin32Form::LimitSize(HWND label, int width, int height) {
+  limits_[label] = SIZE{width, height};
+  if (const TPlaced* placed = PlacedOf(label)) ApplyFont(*placed);
 }
 
 void TWin32Form::SetTextColor(HWND control, COLORREF colour) {
@@ -265,6 +277,7 @@ LRESULT TWin32Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
                        suggested->right - suggested->left, suggested->bottom - suggested->top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
         Place();
+        OnPlaced();
         icons_.Give(Handle, instance_, dpi_);
       });
       return 0;

@@ -66,6 +66,12 @@ class TWin32Form {
   void Write(HWND control, const std::wstring& text);
   // Draws a label's text in `colour` from now on.
   void SetTextColor(HWND control, COLORREF colour);
+  // A label that fits itself to its text grows no wider than `width` nor
+  // taller than `height` (pixels at 96 dpi) from now on: its text is cut
+  // there.
+  void LimitSize(HWND label, int width, int height);
+  // The controls were placed anew at a new dpi of the screen's, Dpi().
+  virtual void OnPlaced() {}
 
   // A message the form itself has no use for: true when it was handled, with
   // what the window procedure returns in `result`.
@@ -98,6 +104,8 @@ class TWin32Form {
   // The text colour of a label that was given one (the fix state); the
   // others draw in the window's text colour.
   std::map<HWND, COLORREF> textColors_;
+  // The most a label that fits its text may take, at 96 dpi.
+  std::map<HWND, SIZE> limits_;
   TWindowIcons icons_;
   bool made_ = false;
   std::vector<TPlaced> placed_;
