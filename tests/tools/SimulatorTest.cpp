@@ -636,14 +636,19 @@ TEST_P(SatwatcherSimSky, ComesInWholeGroupsThatFitTheLine) {
       ASSERT_EQ(systems.count(f[18]), 1u) << line;
       EXPECT_TRUE(gsaHere.insert(f[18]).second) << "one GSA of system " << f[18] << " a second";
       gsaSeen.insert(f[18]);
-      const auto group = here.find(systems.at(f[18]));
+      // The sky of the same second, or at a slow line, where a second holds
+      // only some of the groups, the system's group last sent: a satellite
+      // high enough to be used stays in view and tracked for those seconds.
+      const std::string& systemKey = systems.at(f[18]);
+      const TGroup* group = here.count(systemKey) != 0 ? &here[systemKey] : nullptr;
+      if (group == nullptr && latest.count(systemKey) != 0) group = &latest[systemKey];
       for (std::size_t place = 3; place < 15; ++place) {
         if (f[place].empty()) continue;
         ++usedInAll;
-        if (group == here.end()) continue;
-        // Sent with the sky of the same second: used only where in view and tracked.
-        const auto it = group->second.Snr.find(std::stoi(f[place]));
-        ASSERT_NE(it, group->second.Snr.end()) << f[place] << " used, not in view: " << line;
+        if (group == nullptr) continue;
+        // Used only where in view and tracked.
+        const auto it = group->Snr.find(std::stoi(f[place]));
+        ASSERT_NE(it, group->Snr.end()) << f[place] << " used, not in view: " << line;
         EXPECT_FALSE(it->second.empty()) << f[place] << " used, not tracked: " << line;
         ++usedChecked;
       }
