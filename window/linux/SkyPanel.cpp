@@ -53,15 +53,24 @@ QFont TitleFont() {
   return font;
 }
 
+// The labels and the scale's numbers are ASCII, which needs no shaping:
+// drawn without it, as the form's captions are, they cost a fraction.
+QFont Unshaped(QFont font) {
+  font.setKerning(false);
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
 // The cells whose texts are numbers or a mark read best centred.
 bool Centred(std::size_t column) { return column != 0 && column != 2; }
 
 }  // namespace
 
 void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
-                 const QFont& font) {
+                 const QFont& shaped) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
+  const QFont font = Unshaped(shaped);
   painter.setFont(font);
   const QFontMetricsF metrics(font);
   // Room around the rim for the labels of satellites on the horizon.
@@ -114,8 +123,9 @@ void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMa
 }
 
 void DrawSkyBars(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
-                 const QFont& font) {
+                 const QFont& shaped) {
   painter.save();
+  const QFont font = Unshaped(shaped);
   painter.setFont(font);
   const QFontMetricsF metrics(font);
   // The scale's numbers on the left; the labels under the bars.
