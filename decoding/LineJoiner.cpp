@@ -6,10 +6,7 @@ bool HoldsNul(std::string_view bytes) { return bytes.find('\0') != std::string_v
 
 }  // namespace
 
-void TLineJoiner::Forget() {
-  carried_.clear();
-  carriedNul_ = false;
-}
+void TLineJoiner::Forget() { carried_.clear(); }
 
 TJoinedLine TLineJoiner::Complete(std::string_view read, std::size_t begin, std::size_t lineFeed) {
   const std::string_view part = read.substr(begin, lineFeed - begin);
@@ -24,7 +21,9 @@ TJoinedLine TLineJoiner::Complete(std::string_view read, std::size_t begin, std:
     text = carried_;
     dollarAt = begin;
   }
-  if (text.empty() || text.size() > kMaxSentence || carriedNul_ || HoldsNul(part)) return line;
+  // Only the text from the '$' is judged: binary output before it, NUL bytes
+  // and all, does not hide the sentence.
+  if (text.empty() || text.size() > kMaxSentence || HoldsNul(text)) return line;
   if (text.back() == '\r') text.remove_suffix(1);
   line.Sentence = text;
   line.Dollar = dollarAt;
@@ -32,7 +31,6 @@ TJoinedLine TLineJoiner::Complete(std::string_view read, std::size_t begin, std:
 }
 
 void TLineJoiner::Carry(std::string_view rest) {
-  carriedNul_ = carriedNul_ || HoldsNul(rest);
   std::string_view more = rest;
   if (const std::size_t dollar = rest.rfind('$'); dollar != std::string_view::npos) {
     carried_.clear();

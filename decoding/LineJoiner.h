@@ -8,8 +8,8 @@
 // sentence is read from.
 struct TJoinedLine {
   // The line from its last '$', without its line end, joined with what
-  // earlier reads held of it; empty when the line holds no '$', holds a NUL,
-  // or runs on from that '$' for more than kMaxSentence bytes.
+  // earlier reads held of it; empty when the line holds no '$', holds a NUL
+  // after it, or runs on from it for more than kMaxSentence bytes.
   std::string_view Sentence;
   std::size_t Begin = 0;   // the line's first byte in this read; 0 when it began earlier
   std::size_t Dollar = 0;  // where Sentence begins in this read: Begin when earlier, End when empty
@@ -36,7 +36,6 @@ class TLineJoiner {
          begin = lineFeed + 1) {
       take(Complete(read, begin, lineFeed));
       carried_.clear();
-      carriedNul_ = false;
     }
     Carry(read.substr(begin));
     return begin;
@@ -52,6 +51,5 @@ class TLineJoiner {
   TJoinedLine Complete(std::string_view read, std::size_t begin, std::size_t lineFeed);
   void Carry(std::string_view rest);
 
-  std::string carried_;      // the waiting line from its last '$'; empty when none
-  bool carriedNul_ = false;  // the waiting line holds a NUL
+  std::string carried_;  // the waiting line from its last '$'; empty when none
 };

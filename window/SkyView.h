@@ -62,3 +62,27 @@ struct TSkyView {
 
 // The rings of the plot, as radii of its circle: 0°, 30° and 60° elevation.
 inline constexpr std::array<double, 3> kSkyRings{1.0, 2.0 / 3.0, 1.0 / 3.0};
+
+// What 首次定位 counts: the seconds from 接收 to the first fix, or so far
+// while it is awaited; absent before the first 接收.
+struct TFirstFixCount {
+  std::optional<int> Seconds;
+  bool Fixed = false;
+};
+
+// The sky panel for what the window shows now (`shown`: every reading's
+// latest value) and the 首次定位 count.
+TSkyView MakeSkyView(const TDisplayUpdate& shown, const TFirstFixCount& firstFix);
+
+// A system's name in the 系統 column: GPS, GLONASS, Galileo, 北斗, QZSS or
+// NavIC by the satellite's talker; the talker itself for any other.
+std::string SystemName(std::string_view talker);
+
+// A signal ID's band in the 訊號 column, by NMEA 4.11's table for the
+// talker's system ("L1 C/A" for GPS's 1); the ID as sent when the table has
+// none for it; empty when none was sent.
+std::string SignalName(std::string_view talker, std::string_view signal);
+
+// Received bytes as a view text: printable ASCII as it is, any other byte
+// as U+FFFD.
+std::string ShownBytes(std::string_view bytes);

@@ -65,12 +65,9 @@ void TForm2::ShowLineSpeed() {
 
 void TForm2::Timer1Timer() {
   if (anyReceiver_) {
-    const std::string received = MSComm1.ReceivedData();
-    // Shown as text, which would end at a NUL; read as the bytes that came.
-    std::string shown = received;
-    std::erase(shown, '\0');
-    ShowText("Memo1", shown, TText::Received);
-    if (!received.empty()) ShowReadings(anyReceiver_->Read(received));
+    // A second more of the search for the first fix.
+    if (sky_.FirstFix.Seconds && !sky_.FirstFix.Fixed) ++*sky_.FirstFix.Seconds;
+    ReadAnyReceiver();
     return;
   }
   const std::string received = ReadReceivedText(MSComm1);
@@ -82,6 +79,27 @@ void TForm2::Timer1Timer() {
   // After the readings, which stay: a date that does not read leaves the
   // local time and the remainder as they were.
   if (update.Error) throw EConvertError(*update.Error);
+}
+
+void TForm2::ReadAnyReceiver() {
+  try {
+    const std::string received = MSComm1.ReceivedData();
+    // Shown as text, which would end at a NUL; read as the bytes that came.
+    std::string shown = received;
+    std::erase(shown, '\0');
+    ShowText("Memo1", shown, TText::Received);
+    if (!received.empty()) {
+      const TDisplayUpdate update = anyReceiver_->Read(received);
+      ShowUpdate(sky_.Shown, update);
+      if (update.FirstFix) sky_.FirstFix.Fixed = true;
+      ShowReadings(update);
+    }
+  } catch (...) {
+    // The panel still counts the seconds while the line fails.
+    ShowSky(MakeSkyView(sky_.Shown, sky_.FirstFix));
+    throw;
+  }
+  ShowSky(MakeSkyView(sky_.Shown, sky_.FirstFix));
 }
 
 void TForm2::ShowReadings(const TDisplayUpdate& update) {
@@ -97,7 +115,12 @@ void TForm2::Button1Click() {
   ShowText("Edit1", "", TText::Own);
   ShowText("Edit2", "", TText::Own);
   // A running interval is not restarted.
-  if (!Timer1Enabled()) SetTimer1Enabled(true);
+  if (Timer1Enabled()) return;
+  SetTimer1Enabled(true);
+  if (!anyReceiver_) return;
+  // The search for the first fix is counted again from this 接收.
+  if (!sky_.FirstFix.Fixed) sky_.FirstFix.Seconds = 0;
+  ReadAnyReceiver();
 }
 
 void TForm2::Button2Click() { SetTimer1Enabled(false); }

@@ -37,7 +37,9 @@ class TForm2 {
   void FormCreate();
   // One poll: shows what was received and the readings decoded from it.
   void Timer1Timer();
-  // "接收": empties the longitude and latitude, then polls.
+  // "接收": empties the longitude and latitude, then polls. In the reading
+  // for any receiver, turning polling on also polls at once, so what the
+  // line's thread holds shows without waiting a second.
   void Button1Click();
   // "停止接收": stops polling; the port stays open and keeps receiving.
   void Button2Click();
@@ -94,9 +96,20 @@ class TForm2 {
  private:
   void ShowReadings(const TDisplayUpdate& update);
   void ShowLineSpeed();
+  // The tick's work in the reading for any receiver.
+  void ReadAnyReceiver();
+
+  // The sky panel's part of the reading for any receiver: what the window
+  // shows now, and the seconds counted from 接收 (a tick each) to the first
+  // fix, which keep their figure once it came.
+  struct TSkyPanel {
+    TDisplayUpdate Shown;
+    TFirstFixCount FirstFix;
+  };
 
   const TReadingOptions options_;
   // The reading for receivers of any kind, which joins reads; null for the
   // default one.
   std::unique_ptr<TSentenceReader> anyReceiver_;
+  TSkyPanel sky_;
 };

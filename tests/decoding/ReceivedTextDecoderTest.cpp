@@ -30,7 +30,22 @@ void PrintTo(const TDisplayUpdate& u, std::ostream* out) {
   os << " Satellites " << Quoted(u.Satellites) << " Latitude " << Quoted(u.Latitude)
      << " Longitude " << Quoted(u.Longitude) << " Hemisphere " << Quoted(u.Hemisphere)
      << " LocalTime " << Quoted(u.LocalTime) << " Remainder " << Quoted(u.Remainder) << " Error "
-     << Quoted(u.Error) << "}";
+     << Quoted(u.Error);
+  // The reading for any receiver's, when present.
+  const std::pair<const char*, const std::optional<std::string>*> sky[] = {
+      {"Altitude", &u.Altitude}, {"Speed", &u.Speed},      {"Course", &u.Course},
+      {"FixMode", &u.FixMode},   {"Pdop", &u.Pdop},        {"Hdop", &u.Hdop},
+      {"Vdop", &u.Vdop},         {"FirstFix", &u.FirstFix}};
+  for (const auto& [name, value] : sky)
+    if (*value) os << " " << name << " " << Quoted(*value);
+  if (u.InView) {
+    os << " InView [";
+    for (const TSatellite& s : *u.InView)
+      os << " " << s.Talker << "/" << s.Signal << "/" << s.Id << " " << s.Elevation << ","
+         << s.Azimuth << "," << s.Snr << (s.Used ? " used" : "");
+    os << " ]";
+  }
+  os << "}";
 }
 
 namespace {

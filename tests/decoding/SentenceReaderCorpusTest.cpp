@@ -45,13 +45,13 @@ std::vector<std::string> LogNames() {
   return names;
 }
 
-// What the window shows after reading `log` in reads of `size` bytes, but
-// Label3, which shows only the last read's.
-TDisplayUpdate ShownAfter(std::string_view log, std::size_t size) {
+// What the window shows after reading `log` in reads of `size` bytes, the
+// first of them `first` bytes, but Label3, which shows only the last read's.
+TDisplayUpdate ShownAfter(std::string_view log, std::size_t size, std::size_t first = 0) {
   TSentenceReader reader;
   TDisplayUpdate shown;
-  for (std::size_t at = 0; at < log.size(); at += size) {
-    const std::string_view read = log.substr(at, size);
+  for (std::size_t at = 0; at < log.size(); at += at == 0 && first > 0 ? first : size) {
+    const std::string_view read = log.substr(at, at == 0 && first > 0 ? first : size);
     const TDisplayUpdate u = reader.Read(read);
     EXPECT_LE(u.Remainder.value_or("").size(), read.size());
     EXPECT_EQ(u.Remainder.value_or("").find('\0'), std::string::npos);
@@ -64,13 +64,34 @@ TDisplayUpdate ShownAfter(std::string_view log, std::size_t size) {
 
 class RecordedLogAnyReceiver : public testing::TestWithParam<std::string> {};
 
+// The read that brought the first fix counts reads; everything else ends the
+// same however the log is cut, but for what the last 10 reads did not renew.
+// So each cut is held to one read of all but its last 10 reads, then those.
 TEST_P(RecordedLogAnyReceiver, ReadsAtEverySpeedEndAsOneWholeRead) {
   const std::string log = ReadLog(GetParam());
   const TDisplayUpdate whole = ShownAfter(log, log.size());
   EXPECT_EQ(whole.Error, std::nullopt);
+  EXPECT_EQ(whole.FirstFix.value_or("1"), "1");
   // A second's read at each line speed (10 bits a byte), and an odd size.
   for (const std::size_t size : {60, 480, 960, 3840, 11520, 7}) {
-    EXPECT_EQ(ShownAfter(log, size), whole) << size << " bytes a read";
+    SCOPED_TRACE(std::to_string(size) + " bytes a read");
+    const std::size_t reads = (log.size() + size - 1) / size;
+    const std::size_t head = reads > 10 ? (reads - 10) * size : 0;
+    TDisplayUpdate cut = ShownAfter(log, size);
+    TDisplayUpdate held = ShownAfter(log, size, head);
+    EXPECT_EQ(cut.InView.has_value(), whole.InView.has_value());
+
+    // The first fix came in the read that brought the first fixed GGA.
+    EXPECT_EQ(cut.FirstFix.has_value(), whole.FirstFix.has_value());
+    if (cut.FirstFix) {
+      const std::size_t read = std::stoul(*cut.FirstFix);
+      EXPECT_TRUE(ShownAfter(log.substr(0, read * size), size * read).FirstFix);
+      EXPECT_FALSE(ShownAfter(log.substr(0, (read - 1) * size), size * read).FirstFix);
+    }
+    cut.FirstFix = held.FirstFix = whole.FirstFix;
+    EXPECT_EQ(cut, held);
+    cut.InView = whole.InView;
+    EXPECT_EQ(cut, whole);
   }
 }
 
@@ -89,15 +110,15 @@ struct LastFix {
 
 TDisplayUpdate Shown(bool fixed, const char* satellites, const char* lat, const char* lon,
                      const char* hemisphere, const char* local) {
-  return {fixed ? "已定位" : "尚未定位",
-          fixed ? clGreen : clRed,
-          satellites,
-          lat,
-          lon,
-          hemisphere,
-          local,
-          std::nullopt,
-          std::nullopt};
+  TDisplayUpdate u;
+  u.FixText = fixed ? "已定位" : "尚未定位";
+  u.FixColor = fixed ? clGreen : clRed;
+  u.Satellites = satellites;
+  u.Latitude = lat;
+  u.Longitude = lon;
+  u.Hemisphere = hemisphere;
+  u.LocalTime = local;
+  return u;
 }
 
 // Read off the logs by hand: the last whole GGA and the last whole RMC with
@@ -115,7 +136,14 @@ const LastFix kLastFixes[] = {
 TEST(RecordedLogLastFix, IsTheOneReadByHand) {
   for (const LastFix& c : kLastFixes) {
     const std::string log = ReadLog(c.file);
-    EXPECT_EQ(ShownAfter(log, 960), c.shown) << c.file;
+    TDisplayUpdate shown = ShownAfter(log, 960);
+    EXPECT_EQ(shown.FixText, c.shown.FixText) << c.file;
+    EXPECT_EQ(shown.FixColor, c.shown.FixColor) << c.file;
+    EXPECT_EQ(shown.Satellites, c.shown.Satellites) << c.file;
+    EXPECT_EQ(shown.Latitude, c.shown.Latitude) << c.file;
+    EXPECT_EQ(shown.Longitude, c.shown.Longitude) << c.file;
+    EXPECT_EQ(shown.Hemisphere, c.shown.Hemisphere) << c.file;
+    EXPECT_EQ(shown.LocalTime, c.shown.LocalTime) << c.file;
   }
 }
 

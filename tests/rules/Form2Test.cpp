@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,8 @@ class TNotingForm final : public TForm2 {
   bool Polling() const { return timer1_; }
 
   std::function<void()> WhileBoxOpen;
+  // Each sky panel shown, in order.
+  std::vector<TSkyView> Skies;
 
  protected:
   void ShowText(std::string_view control, std::string_view text, TText kind) override {
@@ -91,6 +94,7 @@ class TNotingForm final : public TForm2 {
     const std::lock_guard held(workLock_);
     work_.push_back(std::move(work));
   }
+  void ShowSky(const TSkyView& view) override { Skies.push_back(view); }
 
  private:
   TNotes notes_;
@@ -316,15 +320,15 @@ TEST(Form2AnyReceiver, FindsTheLineSpeedAndSaysItInTheTitle) {
   form.RunWindowWork();
   EXPECT_EQ(form.Take().back(), "title: Satwatcher — 任何接收器 9600");
 
-  // The search found it by sentences that are shown at the first tick.
+  // The search found it by sentences that "接收" shows at once, before the
+  // first tick.
   form.Button1Click();
-  form.Take();
-  form.Tick();
   const TNotes notes = form.Take();
-  ASSERT_EQ(notes.size(), 9u);
-  EXPECT_EQ(notes[1], "Label11 in 0,128,0");
-  EXPECT_EQ(notes[2], "Label11 := 已定位 (own)");
-  EXPECT_EQ(notes[7], "Label5 := 2024/05/12 11:30:00");
+  ASSERT_EQ(notes.size(), 12u);
+  EXPECT_EQ(notes[2], "Timer1 on");
+  EXPECT_EQ(notes[4], "Label11 in 0,128,0");
+  EXPECT_EQ(notes[5], "Label11 := 已定位 (own)");
+  EXPECT_EQ(notes[10], "Label5 := 2024/05/12 11:30:00");
 }
 
 // At a speed given, the reading joins reads, reads whole sentences of any
@@ -383,6 +387,70 @@ TEST_F(Form2AnyReceiverAt4800, ADateThatDoesNotReadBringsNoBox) {
             (TNotes{"Memo1 := $GNRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,290223,,,A*4D\r\n",
                     "Edit2 := 2503.1", "Label7 := 北半球 東半球 (own)", "Edit1 := 12134.5",
                     "Label3 := "}));
+}
+
+// 首次定位 counts the ticks from 接收 while no fix has come, from 0 again at
+// each 接收 that turns polling on, and keeps its figure once the fix came.
+TEST_F(Form2AnyReceiverAt4800, FirstFixCountsTheSecondsFromReceive) {
+  const auto firstFix = [&] { return form.Skies.empty() ? "none" : form.Skies.back().Values[5]; };
+  const std::string noFix = "$GNGGA,033000.00,,,,,0,00,,,M,,M,,*56\r\n";
+  Arrive(noFix);
+  form.Button1Click();
+  EXPECT_EQ(firstFix(), "搜尋中 0 秒");
+  form.Tick();
+  form.Tick();
+  EXPECT_EQ(firstFix(), "搜尋中 2 秒");
+  form.Button1Click();  // already polling: the count goes on
+  form.Tick();
+  EXPECT_EQ(firstFix(), "搜尋中 3 秒");
+
+  form.Button2Click();
+  form.Button1Click();
+  EXPECT_EQ(firstFix(), "搜尋中 0 秒");
+  form.Tick();
+  Arrive(kGnGga);
+  form.Tick();
+  EXPECT_EQ(firstFix(), "2 秒");
+  form.Tick();
+  Arrive(noFix);
+  form.Tick();
+  form.Button2Click();
+  form.Button1Click();
+  EXPECT_EQ(firstFix(), "2 秒");
+  // Every tick showed the panel, and 接收 once more when it turned polling on.
+  EXPECT_EQ(form.Skies.size(), 10U);
+}
+
+// 接收 shows at once what the line's thread holds, the sky panel with it.
+TEST_F(Form2AnyReceiverAt4800, ReceiveShowsAtOnceWhatTheLineHolds) {
+  const std::string gsv = "$GPGSV,1,1,01,07,45,180,40*43\r\n";
+  const std::string gsa = "$GPGSA,A,3,07,,,,,,,,,,,,1.9,1.0,1.6*3B\r\n";
+  Arrive(gsv + gsa + kGnGga);
+  form.Button1Click();
+  EXPECT_EQ(form.Take(), (TNotes{"Edit1 :=  (own)", "Edit2 :=  (own)", "Timer1 on",
+                                 "Memo1 := " + gsv + gsa + kGnGga, "Label11 in 0,128,0",
+                                 "Label11 := 已定位 (own)", "Label9 := 08", "Label3 := "}));
+  ASSERT_EQ(form.Skies.size(), 1U);
+  const TSkyView& sky = form.Skies.back();
+  EXPECT_EQ(sky.Values,
+            (std::array<std::string, 7>{"50.0 公尺", "", "", "3D", "P 1.9  H 1.0  V 1.6", "0 秒",
+                                        "1 顆，使用 1 顆"}));
+  ASSERT_EQ(sky.Rows.size(), 1U);
+  EXPECT_EQ(sky.Rows[0].Cells,
+            (std::array<std::string, 7>{"GPS", "07", "", "45", "180", "40", "✓"}));
+
+  // The ticks follow; one that reads nothing still shows the panel.
+  form.Tick();
+  EXPECT_EQ(form.Take(), TNotes{"Memo1 := "});
+  EXPECT_EQ(form.Skies.size(), 2U);
+}
+
+TEST_F(Form2Test, TheDefaultReadingShowsNoSkyAndReceiveWaitsForTheTick) {
+  form.Device().Line = std::string(kGga) + kRmc;
+  form.Button1Click();
+  EXPECT_EQ(form.Take(), (TNotes{"Edit1 :=  (own)", "Edit2 :=  (own)", "Timer1 on"}));
+  form.Tick();
+  EXPECT_TRUE(form.Skies.empty());
 }
 
 TEST_F(Form2AnyReceiverAt4800, TheMemoLeavesNulBytesOut) {

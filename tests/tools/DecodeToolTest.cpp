@@ -144,6 +144,12 @@ TEST_P(DecodeToolAnyReceiver, PrintsWhatTheWindowShowsAfterEachRead) {
 // The usual pair: what each of the 600-baud reads shows.
 const std::string kShownGga = kFixed + R"("Satellites":"08",)";
 const std::string kShownRmc = kTaipei + At("2024/05/12 11:30:00");
+// After Remainder: the fixed GGA's altitude, the RMC's speed and course, and
+// the read of the first fix.
+std::string Sky(bool rmc, const char* firstFix) {
+  return std::string(R"(,"Altitude":"50.0")") + (rmc ? R"(,"Speed":"0.0","Course":"0.0")" : "") +
+         R"(,"FirstFix":")" + firstFix + R"(")";
+}
 
 const AnyReceiverCase kAnyReceiverCases[] = {
     // 60 bytes a second: GGA ends in the second read, RMC in the third.
@@ -151,17 +157,18 @@ const AnyReceiverCase kAnyReceiverCases[] = {
      "600",
      kGga + kRmc,
      {R"({"Remainder":"$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,"})",
-      "{" + kShownGga + R"("Remainder":"$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,"})",
-      "{" + kShownGga + kShownRmc + R"("Remainder":""})"}},
+      "{" + kShownGga + R"("Remainder":"$GPRMC,033000.00,A,2503.1,N,12134.5,E,0.0,0.0,120524,,,")" +
+          Sky(false, "2") + "}",
+      "{" + kShownGga + kShownRmc + R"("Remainder":"")" + Sky(true, "2") + "}"}},
     {"OneReadAtAHigherSpeed",
      "115200",
      kRmc + kGga,
-     {"{" + kShownGga + kShownRmc + R"("Remainder":""})"}},
+     {"{" + kShownGga + kShownRmc + R"("Remainder":"")" + Sky(true, "1") + "}"}},
     // A NUL is one more byte: it ends no text and Label3 does not show it.
     {"NulEndsNothing",
      "9600",
      kGga + std::string(1, '\0') + "\r\n" + kRmc,
-     {"{" + kShownGga + kShownRmc + R"("Remainder":"\u000d\u000a"})"}},
+     {"{" + kShownGga + kShownRmc + R"("Remainder":"\u000d\u000a")" + Sky(true, "1") + "}"}},
     {"EmptyCaptureNoRead", "4800", "", {}},
 };
 
@@ -176,7 +183,7 @@ TEST(DecodeToolAnyReceiver, ReadsAFileNamed) {
       {QStringLiteral("--any-receiver"), QStringLiteral("--speed"), QStringLiteral("4800"), path},
       "ignored\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "{" + kShownGga + kShownRmc + R"("Remainder":""})" + "\n");
+  EXPECT_EQ(run.out, "{" + kShownGga + kShownRmc + R"("Remainder":"")" + Sky(true, "1") + "}\n");
 }
 
 TEST(DecodeToolAnyReceiver, FileThatCannotBeReadIsNamed) {

@@ -108,4 +108,31 @@ TEST(UpdateToJson, FullUpdate) {
             R"("LocalTime":"2024/05/12 11:30:00","Remainder":"120524,,,A*5B\u000d\u000a"})");
 }
 
+// The reading for any receiver's keys come after the others, each only when
+// present; InView lists its satellites in their order, texts as sent.
+TEST(UpdateToJson, SkyKeys) {
+  TDisplayUpdate u;
+  u.FixText = "已定位";
+  u.Altitude = "-12.5";
+  u.Speed = "2.5";
+  u.Course = "\xff";
+  u.FixMode = "無";
+  u.Pdop = "1.71";
+  u.Hdop = "0.98";
+  u.Vdop = "1.40";
+  u.FirstFix = "3";
+  u.InView = TSky{{"GP", "", "09", "51", "276", "42", true}, {"GA", "7", "05", "", "", "", false}};
+  EXPECT_EQ(UpdateToJson(u),
+            R"({"FixText":"已定位","Altitude":"-12.5","Speed":"2.5","Course":"\u00ff",)"
+            R"("FixMode":"無","Pdop":"1.71","Hdop":"0.98","Vdop":"1.40","FirstFix":"3",)"
+            R"("InView":[{"Talker":"GP","Signal":"","Id":"09","Elevation":"51","Azimuth":"276",)"
+            R"("Snr":"42","Used":true},{"Talker":"GA","Signal":"7","Id":"05","Elevation":"",)"
+            R"("Azimuth":"","Snr":"","Used":false}]})");
+
+  // Nothing in view is an empty list, not an absent key.
+  TDisplayUpdate none;
+  none.InView = TSky{};
+  EXPECT_EQ(UpdateToJson(none), R"({"InView":[]})");
+}
+
 }  // namespace

@@ -37,6 +37,17 @@ class ObjectWriter {
     out_.push_back('"');
   }
 
+  // `"name":` and the value `append` writes as it is, not as a string.
+  template <class Append>
+  void Raw(const char* name, Append&& append) {
+    out_.push_back(first_ ? '{' : ',');
+    first_ = false;
+    out_.push_back('"');
+    out_.append(name);
+    out_.append("\":");
+    append(out_);
+  }
+
   std::string Finish() {
     if (first_) out_.push_back('{');
     out_.push_back('}');
@@ -56,6 +67,19 @@ std::string ColorName(const TColor& color) {
   AppendHexByte(hex, color.Green);
   AppendHexByte(hex, color.Blue);
   return hex;
+}
+
+// {"Talker":"GP","Signal":"","Id":"09","Elevation":"51","Azimuth":"276","Snr":"42","Used":true}
+void AppendSatellite(std::string& out, const TSatellite& satellite) {
+  ObjectWriter json;
+  json.Field("Talker", satellite.Talker, AppendJsonBytes);
+  json.Field("Signal", satellite.Signal, AppendJsonBytes);
+  json.Field("Id", satellite.Id, AppendJsonBytes);
+  json.Field("Elevation", satellite.Elevation, AppendJsonBytes);
+  json.Field("Azimuth", satellite.Azimuth, AppendJsonBytes);
+  json.Field("Snr", satellite.Snr, AppendJsonBytes);
+  json.Raw("Used", [&](std::string& o) { o.append(satellite.Used ? "true" : "false"); });
+  out.append(json.Finish());
 }
 
 }  // namespace
@@ -99,5 +123,23 @@ std::string UpdateToJson(const TDisplayUpdate& u) {
   json.FieldIfPresent("LocalTime", u.LocalTime, AppendJsonBytes);
   json.FieldIfPresent("Remainder", u.Remainder, AppendJsonBytes);
   json.FieldIfPresent("Error", u.Error, AppendJsonBytes);
+  json.FieldIfPresent("Altitude", u.Altitude, AppendJsonBytes);
+  json.FieldIfPresent("Speed", u.Speed, AppendJsonBytes);
+  json.FieldIfPresent("Course", u.Course, AppendJsonBytes);
+  json.FieldIfPresent("FixMode", u.FixMode, AppendJsonUtf8);
+  json.FieldIfPresent("Pdop", u.Pdop, AppendJsonBytes);
+  json.FieldIfPresent("Hdop", u.Hdop, AppendJsonBytes);
+  json.FieldIfPresent("Vdop", u.Vdop, AppendJsonBytes);
+  json.FieldIfPresent("FirstFix", u.FirstFix, AppendJsonBytes);
+  if (u.InView) {
+    json.Raw("InView", [&](std::string& out) {
+      out.push_back('[');
+      for (std::size_t i = 0; i < u.InView->size(); ++i) {
+        if (i > 0) out.push_back(',');
+        AppendSatellite(out, (*u.InView)[i]);
+      }
+      out.push_back(']');
+    });
+  }
   return json.Finish();
 }

@@ -16,7 +16,12 @@ void AppendJsonUtf8(std::string& out, std::string_view utf8);
 
 // One update as a JSON object on one line (no line feed), holding only the
 // fields that are present, in the order FixText, FixColor, Satellites,
-// Latitude, Longitude, Hemisphere, LocalTime, Remainder, Error. FixColor is
-// "green" or "red" (any other colour as "#rrggbb"). FixText and Hemisphere are
-// written as UTF-8; the fields that carry received bytes, byte for byte.
+// Latitude, Longitude, Hemisphere, LocalTime, Remainder, Error, then the
+// reading for any receiver's Altitude, Speed, Course, FixMode, Pdop, Hdop,
+// Vdop, FirstFix and InView. FixColor is "green" or "red" (any other colour
+// as "#rrggbb"). FixText, Hemisphere and FixMode are written as UTF-8; the
+// fields that carry received bytes, byte for byte. InView is a list of one
+// object per satellite per signal, its texts as sent and Used true or false:
+//
+//   {"Talker":"GP","Signal":"","Id":"09","Elevation":"51","Azimuth":"276","Snr":"42","Used":true}
 std::string UpdateToJson(const TDisplayUpdate& update);
