@@ -9,9 +9,13 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -388,50 +392,74 @@ class TReader {
   int fd_;
 };
 
-// The sets of one second's sentences in `text` that came whole, each from
-// its RMC to its GLL, as lines with their CR LF.
-std::vector<std::vector<std::string>> WholeSets(const std::string& text) {
-  std::vector<std::vector<std::string>> sets;
-  for (std::size_t at = text.find("$GNRMC"); at != std::string::npos;
-       at = text.find("$GNRMC", at + 1)) {
-    std::vector<std::string> set;
-    for (std::size_t start = at, end; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-      set.push_back(text.substr(start, end + 1 - start));
-      if (set.back().rfind("$GNGLL", 0) == 0) {
-        sets.push_back(set);
-        break;
-      }
+// The bursts of one second's sentences in `text` that came whole, each from
+// its RMC to the line before the next second's, as lines with their CR LF.
+std::vector<std::vector<std::string>> Bursts(const std::string& text) {
+  std::vector<std::vector<std::string>> bursts;
+  std::size_t at = text.find("$GNRMC");
+  for (std::size_t next; at != std::string::npos; at = next) {
+    next = text.find("$GNRMC", at + 1);
+    if (next == std::string::npos) break;
+    std::vector<std::string> burst;
+    for (std::size_t start = at, end; start < next; start = end + 1) {
+      end = text.find('\n', start);
+      burst.push_back(text.substr(start, end + 1 - start));
     }
+    bursts.push_back(burst);
   }
-  return sets;
+  return bursts;
 }
 
-// Checks one second's sentences of a receiver of today: each whole and
-// checksummed, in the order such a receiver sends them, with a fix.
-void CheckSet(const std::vector<std::string>& set) {
+std::string Kind(const std::string& line) { return line.substr(3, 3); }
+
+// The burst's GGA; the test fails when it has none.
+std::string GgaOf(const std::vector<std::string>& burst) {
+  const auto gga = std::find_if(burst.begin(), burst.end(),
+                                [](const std::string& line) { return Kind(line) == "GGA"; });
+  EXPECT_NE(gga, burst.end());
+  return gga == burst.end() ? std::string() : *gga;
+}
+
+// Checks one second's sentences of a receiver of today: each whole,
+// checksummed and no longer than NMEA 0183 allows, in the order such a
+// receiver sends them, RMC and GGA always among them and telling of one
+// moment's fix.
+void CheckBurst(const std::vector<std::string>& burst) {
   std::string kinds;  // each kind once, as the sentences follow each other
-  for (const std::string& line : set) {
+  for (const std::string& line : burst) {
     ASSERT_TRUE(IsSentence(line)) << line;
+    EXPECT_LE(line.size(), 82u) << line;
     const std::string talker = line.substr(1, 2);
-    const std::string kind = line.substr(3, 3);
-    EXPECT_TRUE(talker == "GN" || (kind == "GSV" && (talker == "GP" || talker == "GL"))) << line;
+    const std::string kind = Kind(line);
+    if (kind == "GSV") {
+      EXPECT_TRUE(talker == "GP" || talker == "GL" || talker == "GA" || talker == "GB") << line;
+    } else {
+      EXPECT_EQ(talker, "GN") << line;
+    }
     if (kinds.size() < 3 || kinds.substr(kinds.size() - 3) != kind) kinds += kind;
   }
-  EXPECT_EQ(kinds, "RMCVTGGGAGSAGSVGLL");
-  const std::vector<std::string> rmc = SentenceFields(set.front());
-  const std::vector<std::string> gga = SentenceFields(set[2]);
-  const std::vector<std::string> gll = SentenceFields(set.back());
+  // The order RMC VTG GGA GSA GSV GLL, of which RMC and GGA never wait.
+  const std::string order = "RMCVTGGGAGSAGSVGLL";
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < kinds.size(); k += 3) {
+    from = order.find(kinds.substr(k, 3), from);
+    ASSERT_NE(from, std::string::npos) << kinds;
+  }
+  ASSERT_EQ(kinds.substr(0, 3), "RMC");
+  ASSERT_NE(kinds.find("GGA"), std::string::npos) << kinds;
+  const std::vector<std::string> rmc = SentenceFields(burst.front());
+  const std::vector<std::string> gga = SentenceFields(GgaOf(burst));
   ASSERT_EQ(rmc.size(), 13u);
   ASSERT_EQ(gga.size(), 15u);
-  ASSERT_EQ(gll.size(), 8u);
-  EXPECT_EQ(rmc[2], "A") << "a valid position";
-  EXPECT_EQ(gga[6], "1") << "fixed";
   EXPECT_EQ(rmc[1], gga[1]) << "one fix, one time";
-  EXPECT_EQ(gll[5], gga[1]);
-  EXPECT_EQ(rmc[3].substr(0, 5), "2503.");
-  EXPECT_EQ(rmc[5].substr(0, 6), "12134.");
   EXPECT_EQ(rmc[9].size(), 6u) << "ddmmyy";
+  EXPECT_EQ(rmc[2] == "A", gga[6] == "1") << burst.front() << GgaOf(burst);
+  if (gga[6] == "1") {
+    EXPECT_EQ(rmc[3].substr(0, 5), "2503.");
+    EXPECT_EQ(rmc[5].substr(0, 6), "12134.");
+    EXPECT_EQ(gga[2], rmc[3]);
+    EXPECT_EQ(gga[4], rmc[5]);
+  }
 }
 
 // Seconds since midnight of a sentence's hhmmss.ss.
@@ -440,10 +468,13 @@ int SecondOfDay(const std::string& time) {
          std::stoi(time.substr(4, 2));
 }
 
-TEST(SatwatcherSimSpeed, SendsTodaysSentencesWholeAtTheLinesPace) {
-  // A second's sentences take longer than a second at 4800 baud: every
-  // other second is skipped.
-  constexpr double kCharactersPerSecond = 480;
+// The second a burst is for, from its RMC.
+int SecondOf(const std::vector<std::string>& burst) {
+  return SecondOfDay(SentenceFields(burst.front())[1]);
+}
+
+TEST(SatwatcherSimSpeed, SendsEachSecondWholeAtTheLinesPace) {
+  constexpr double kCharactersPerSecond = 480;  // 4800 baud
   TChildProcess sim;
   ASSERT_NO_FATAL_FAILURE(StartSimulator(sim, {QStringLiteral("--speed"), QStringLiteral("4800")}));
   const std::string device = sim.FirstLine().toStdString();
@@ -456,16 +487,15 @@ TEST(SatwatcherSimSpeed, SendsTodaysSentencesWholeAtTheLinesPace) {
   std::vector<std::pair<std::size_t, TClock::time_point>> reads;  // where each read ended, when
   ASSERT_TRUE(PumpUntil([&] {
     if (reader.Read(text)) reads.emplace_back(text.size(), TClock::now());
-    return WholeSets(text).size() >= 2;
+    return Bursts(text).size() >= 2;
   })) << text;
-  const std::vector<std::vector<std::string>> sets = WholeSets(text);
-  for (const std::vector<std::string>& set : sets) ASSERT_NO_FATAL_FAILURE(CheckSet(set));
-  EXPECT_EQ(SecondOfDay(SentenceFields(sets[1].front())[1]),
-            (SecondOfDay(SentenceFields(sets[0].front())[1]) + 2) % 86400)
-      << "the second after a set that took longer than a second is skipped";
+  const std::vector<std::vector<std::string>> bursts = Bursts(text);
+  for (const std::vector<std::string>& burst : bursts) ASSERT_NO_FATAL_FAILURE(CheckBurst(burst));
+  EXPECT_EQ(SecondOf(bursts[1]), (SecondOf(bursts[0]) + 1) % 86400)
+      << "a second's sentences fit in the second";
 
-  // The second set came steadily, at about 480 characters a second: read as
-  // it came, its first and last bytes arrived some time apart.
+  // The second burst came steadily, at about 480 characters a second: read
+  // as it came, its first and last bytes arrived some time apart.
   const auto arrived = [&](std::size_t offset) {
     for (const auto& [end, when] : reads) {
       if (end > offset) return when;
@@ -473,12 +503,242 @@ TEST(SatwatcherSimSpeed, SendsTodaysSentencesWholeAtTheLinesPace) {
     return reads.back().second;
   };
   std::size_t size = 0;
-  for (const std::string& line : sets[1]) size += line.size();
-  const std::size_t first = text.find(sets[1].front());  // stamped with its own second
+  for (const std::string& line : bursts[1]) size += line.size();
+  const std::size_t first = text.find(bursts[1].front());  // stamped with its own second
   const std::chrono::duration<double> took = arrived(first + size - 1) - arrived(first);
   const double expected = static_cast<double>(size) / kCharactersPerSecond;
   EXPECT_GT(took.count(), expected / 2) << size << " characters came faster than the line carries";
   EXPECT_LT(took.count(), expected * 2 + 0.5) << size << " characters came slower";
+}
+
+// A GSV group as it came: its talker, signal ID, and the satellites in view
+// by number, each with its SNR ("" when not tracked).
+struct TGroup {
+  std::string Talker, Signal;
+  std::map<int, std::string> Snr;
+};
+
+// Checks the GSV sentences of `burst`: each of a whole group, its parts
+// numbered 1 to N in a row, each but the last with four satellites, as many
+// in all as V says, and its signal ID last. The groups, in the order they
+// came.
+std::vector<TGroup> GroupsOf(const std::vector<std::string>& burst) {
+  std::vector<TGroup> groups;
+  int parts = 0, part = 0, inView = 0;
+  for (const std::string& line : burst) {
+    if (Kind(line) != "GSV") {
+      EXPECT_EQ(part, parts) << "a group cut after part " << part << " of " << parts;
+      continue;
+    }
+    const std::vector<std::string> f = SentenceFields(line);
+    if (f.size() < 4) {
+      ADD_FAILURE() << line;
+      continue;
+    }
+    const std::size_t after = f.size() - 4;  // fields after V
+    EXPECT_EQ(after % 4, 1u) << "satellite blocks and a signal ID: " << line;
+    if (part == parts) {  // the first part of a group
+      groups.push_back({f[0].substr(0, 2), f.back(), {}});
+      parts = std::stoi(f[1]);
+      part = 0;
+      inView = std::stoi(f[3]);
+      EXPECT_EQ(parts, std::max(1, (inView + 3) / 4)) << line;
+    }
+    EXPECT_EQ(std::stoi(f[1]), parts) << line;
+    EXPECT_EQ(std::stoi(f[2]), ++part) << line;
+    EXPECT_EQ(std::stoi(f[3]), inView) << line;
+    EXPECT_EQ(f[0].substr(0, 2), groups.back().Talker) << line;
+    EXPECT_EQ(f.back(), groups.back().Signal) << line;
+    const std::size_t blocks = after / 4;
+    EXPECT_EQ(blocks, static_cast<std::size_t>(std::min(4, inView - 4 * (part - 1)))) << line;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const std::size_t at = 4 + 4 * b;
+      EXPECT_EQ(f[at].size(), 2u) << line;
+      const int elevation = std::stoi(f[at + 1]);
+      const int azimuth = std::stoi(f[at + 2]);
+      EXPECT_TRUE(elevation >= 0 && elevation <= 90 && azimuth >= 0 && azimuth < 360) << line;
+      EXPECT_TRUE(groups.back().Snr.emplace(std::stoi(f[at]), f[at + 3]).second) << line;
+    }
+  }
+  EXPECT_EQ(part, parts) << "the last group cut";
+  return groups;
+}
+
+// The satellite numbers NMEA 4.11 gives each system, by GSV talker.
+bool NumberedAsTheSystem(const std::string& talker, int id) {
+  if (talker == "GP") return id >= 1 && id <= 32;
+  if (talker == "GL") return id >= 65 && id <= 96;
+  if (talker == "GA") return id >= 1 && id <= 36;
+  return talker == "GB" && id >= 1 && id <= 63;
+}
+
+struct TSkyRun {
+  long Baud;
+  speed_t Speed;
+  int Bursts;  // seconds to read: enough for every group to come at least once
+
+  friend void PrintTo(const TSkyRun& row, std::ostream* os) { *os << row.Baud; }
+};
+
+class SatwatcherSimSky : public testing::TestWithParam<TSkyRun> {};
+
+TEST_P(SatwatcherSimSky, ComesInWholeGroupsThatFitTheLine) {
+  const long baud = GetParam().Baud;
+  TChildProcess sim;
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(sim, {QStringLiteral("--speed"), QString::number(baud)}));
+  const std::string device = sim.FirstLine().toStdString();
+  ASSERT_FALSE(device.empty());
+  const TReader reader(device);
+  ASSERT_TRUE(reader.SetSpeed(GetParam().Speed));
+  std::string text;
+  ASSERT_TRUE(PumpUntil([&] {
+    reader.Read(text);
+    return Bursts(text).size() >= static_cast<std::size_t>(GetParam().Bursts);
+  })) << text;
+
+  // By system ID, its GSV talker and its first signal's ID.
+  const std::map<std::string, std::string> systems{
+      {"1", "GP1"}, {"2", "GL1"}, {"3", "GA7"}, {"4", "GB1"}};
+  std::set<std::string> groupsSeen, gsaSeen;
+  std::map<std::string, TGroup> latest;  // by talker and signal
+  int usedChecked = 0;
+  std::optional<int> second;
+  for (const std::vector<std::string>& burst : Bursts(text)) {
+    ASSERT_NO_FATAL_FAILURE(CheckBurst(burst));
+    std::size_t bytes = 0;
+    for (const std::string& line : burst) bytes += line.size();
+    EXPECT_LE(bytes, static_cast<std::size_t>(baud / 10 * 85 / 100)) << "85% of a second's line";
+    if (second) {
+      EXPECT_EQ(SecondOf(burst), (*second + 1) % 86400) << "no second is skipped";
+    }
+    second = SecondOf(burst);
+
+    std::map<std::string, TGroup> here;  // by talker and signal
+    for (const TGroup& group : GroupsOf(burst)) {
+      const std::string key = group.Talker + group.Signal;
+      EXPECT_TRUE(here.emplace(key, group).second) << "one group of " << key << " a second";
+      groupsSeen.insert(key);
+      latest[key] = group;
+      for (const auto& [id, snr] : group.Snr) {
+        EXPECT_TRUE(NumberedAsTheSystem(group.Talker, id)) << key << " " << id;
+      }
+    }
+    int usedInAll = 0;
+    std::set<std::string> gsaHere;
+    for (const std::string& line : burst) {
+      if (Kind(line) != "GSA") continue;
+      const std::vector<std::string> f = SentenceFields(line);
+      ASSERT_EQ(f.size(), 19u) << "selection, mode, 12 places, 3 DOPs and the system ID: " << line;
+      EXPECT_EQ(f[1], "A");
+      EXPECT_EQ(f[2], "3") << "3D";
+      ASSERT_EQ(systems.count(f[18]), 1u) << line;
+      EXPECT_TRUE(gsaHere.insert(f[18]).second) << "one GSA of system " << f[18] << " a second";
+      gsaSeen.insert(f[18]);
+      const auto group = here.find(systems.at(f[18]));
+      for (std::size_t place = 3; place < 15; ++place) {
+        if (f[place].empty()) continue;
+        ++usedInAll;
+        if (group == here.end()) continue;
+        // Sent with the sky of the same second: used only where in view and tracked.
+        const auto it = group->second.Snr.find(std::stoi(f[place]));
+        ASSERT_NE(it, group->second.Snr.end()) << f[place] << " used, not in view: " << line;
+        EXPECT_FALSE(it->second.empty()) << f[place] << " used, not tracked: " << line;
+        ++usedChecked;
+      }
+    }
+    if (gsaHere.size() == systems.size()) {
+      EXPECT_EQ(std::stoi(SentenceFields(GgaOf(burst))[7]), usedInAll)
+          << "GGA counts the GSAs' satellites";
+    }
+  }
+  EXPECT_EQ(groupsSeen, (std::set<std::string>{"GP1", "GP7", "GL1", "GA7", "GB1"}));
+  EXPECT_EQ(gsaSeen, (std::set<std::string>{"1", "2", "3", "4"}));
+  EXPECT_GT(usedChecked, 0);
+  std::size_t inView = 0;  // satellites, not signals: L5 is a second signal of L1's satellites
+  for (const auto& [key, group] : latest) {
+    if (key != "GP7") inView += group.Snr.size();
+  }
+  EXPECT_GT(inView, 12u);
+  for (const auto& [id, snr] : latest["GP7"].Snr) {
+    EXPECT_EQ(latest["GP1"].Snr.count(id), 1u) << "L5 of G" << id << " without its L1";
+  }
+}
+
+// At 4800 baud the whole sky takes five or six seconds; at 115200 it all
+// comes every second.
+INSTANTIATE_TEST_SUITE_P(Speeds, SatwatcherSimSky,
+                         testing::Values(TSkyRun{4800, B4800, 7}, TSkyRun{9600, B9600, 3},
+                                         TSkyRun{115200, B115200, 2}),
+                         [](const auto& info) { return std::to_string(info.param.Baud); });
+
+// What one second of a cold start says of the fix: "none", "2D" or "3D",
+// each only when RMC, GGA and every GSA agree; empty when they do not. And
+// how many satellites the GSAs name.
+std::string FixOf(const std::vector<std::string>& burst, int& used) {
+  std::set<std::string> says;
+  used = 0;
+  for (const std::string& line : burst) {
+    const std::vector<std::string> f = SentenceFields(line);
+    if (Kind(line) == "RMC") says.insert(f[2] == "A" ? "fix" : "none");
+    if (Kind(line) == "GGA") says.insert(f[6] == "1" ? "fix" : f[6] == "0" ? "none" : f[6]);
+    if (Kind(line) == "GSA") {
+      says.insert(f[2] == "1" ? "none" : f[2] == "2" ? "2D" : f[2] == "3" ? "3D" : f[2]);
+      for (std::size_t place = 3; place < 15; ++place) used += f[place].empty() ? 0 : 1;
+    }
+  }
+  if (says == std::set<std::string>{"none"}) return "none";
+  if (says.size() == 2 && says.count("fix") == 1) return says.count("2D") ? "2D" : "3D";
+  return "";
+}
+
+TEST(SatwatcherSimColdStart, FindsTheSatellitesThenFixesIn2DThen3D) {
+  TChildProcess sim;
+  // Held back a second, so that the reader is there from the first.
+  ASSERT_NO_FATAL_FAILURE(StartSimulator(
+      sim, {QStringLiteral("--speed"), QStringLiteral("115200"), QStringLiteral("--cold-start=2"),
+            QStringLiteral("--after"), QStringLiteral("1")}));
+  const std::string device = sim.FirstLine().toStdString();
+  ASSERT_FALSE(device.empty());
+  const TReader reader(device);
+  ASSERT_TRUE(reader.SetSpeed(B115200));
+  std::string text;
+  ASSERT_TRUE(PumpUntil([&] {
+    reader.Read(text);
+    const std::vector<std::vector<std::string>> bursts = Bursts(text);
+    int used = 0;
+    return !bursts.empty() && FixOf(bursts.back(), used) == "3D";
+  })) << text;
+
+  std::string phases;  // a letter a second: N for no fix, 2 and 3
+  for (const std::vector<std::string>& burst : Bursts(text)) {
+    ASSERT_NO_FATAL_FAILURE(CheckBurst(burst));
+    int used = 0;
+    const std::string fix = FixOf(burst, used);
+    ASSERT_FALSE(fix.empty()) << "RMC, GGA and GSA disagree:\n" << testing::PrintToString(burst);
+    phases += fix == "none" ? 'N' : fix[0];
+    std::size_t inView = 0, tracked = 0;
+    for (const TGroup& group : GroupsOf(burst)) {
+      if (group.Talker + group.Signal == "GP7") continue;
+      for (const auto& [id, snr] : group.Snr) {
+        ++inView;
+        tracked += snr.empty() ? 0 : 1;
+      }
+    }
+    EXPECT_GT(inView, 12u) << "the satellites in view are told from the first second on";
+    EXPECT_EQ(std::stoi(SentenceFields(GgaOf(burst))[7]), used) << GgaOf(burst);
+    if (phases.size() == 1) {
+      EXPECT_EQ(tracked, 0u) << "nothing tracked at first";
+    } else if (fix == "none") {
+      EXPECT_GT(tracked, 0u) << "some found before the fix";
+      EXPECT_LT(tracked, inView) << "not all found yet";
+    }
+    if (fix == "2D") {
+      EXPECT_EQ(used, 3);
+    } else if (fix == "3D") {
+      EXPECT_GT(used, 12);
+    }
+  }
+  EXPECT_EQ(phases, "NN22223") << "two seconds with no fix, four of 2D, then 3D";
 }
 
 struct TWrongSpeed {
@@ -518,9 +778,9 @@ TEST_P(SatwatcherSimWrongSpeed, GetsNoiseUntilTheReaderTakesTheRightSpeed) {
   std::string text;
   ASSERT_TRUE(PumpUntil([&] {
     reader.Read(text);
-    return !WholeSets(text).empty();
+    return !Bursts(text).empty();
   })) << text;
-  CheckSet(WholeSets(text).front());
+  CheckBurst(Bursts(text).front());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -620,7 +880,20 @@ INSTANTIATE_TEST_SUITE_P(
             "--line-rate"},
         TBadOptions{"AsciiNoiseAlone", {QStringLiteral("--ascii-noise")}, "--ascii-noise"},
         TBadOptions{
-            "AfterNoNumber", {QStringLiteral("--after"), QStringLiteral("soon")}, "--after"}),
+            "AfterNoNumber", {QStringLiteral("--after"), QStringLiteral("soon")}, "--after"},
+        TBadOptions{"ColdStartWithoutSpeed", {QStringLiteral("--cold-start")}, "--cold-start"},
+        TBadOptions{"ColdStartWithReplay",
+                    {QStringLiteral("--speed"), QStringLiteral("9600"), QStringLiteral("--replay"),
+                     QStringLiteral("log.nmea"), QStringLiteral("--cold-start")},
+                    "--cold-start"},
+        TBadOptions{"ColdStartNoNumber",
+                    {QStringLiteral("--speed"), QStringLiteral("9600"),
+                     QStringLiteral("--cold-start=soon")},
+                    "--cold-start"},
+        TBadOptions{
+            "ColdStartNone",
+            {QStringLiteral("--speed"), QStringLiteral("9600"), QStringLiteral("--cold-start=0")},
+            "--cold-start"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The reader's UART at another speed than the line's -----------------------

@@ -3,20 +3,38 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "Source.h"
 
-// One second's sentences for `now`, each with its checksum and CR LF;
-// `elapsed` seconds since the start place the receiver on its circle near
-// Taipei (one round an hour, 0.3' across).
+// `body`, the text between '$' and '*', as a whole sentence: '$', the body,
+// its checksum and CR LF.
+std::string WithChecksum(std::string_view body);
+
+// Where the receiver is and how it moves, as the sentences write it.
+struct TFix {
+  char Time[32];  // hhmmss.ss
+  char Date[32];  // ddmmyy
+  char Lat[48];   // ddmm.mmmm, north
+  char Lon[48];   // dddmm.mmmm, east
+  double Speed;   // knots
+  double Course;  // degrees from true north
+};
+
+// The receiver at `now`, `elapsed` seconds since the start placing it on its
+// circle near Taipei (one round an hour, 0.3' across).
+TFix FixAt(std::time_t now, double elapsed);
+
+// One second's sentences for `now`, each with its checksum and CR LF.
 using TMakeSecond = std::string (*)(std::time_t now, double elapsed);
 
 // A GPS receiver of old: GGA and RMC.
 std::string MakeFixPair(std::time_t now, double elapsed);
 
-// A GNSS receiver of today, GPS and GLONASS: RMC, VTG, GGA, two GSA (one a
-// system), the GSV of the satellites in view of each system, and GLL.
-std::string MakeFixSet(std::time_t now, double elapsed);
+// The second of the system clock a burst sent now is for: the nearest, since
+// it goes out just after a whole second. time() reads a coarse clock that
+// may still show the second before, which would stamp two seconds alike.
+std::time_t SecondOfBurst();
 
 // The receiver with a fix, circling: a second's sentences every second.
 class TCirclingFix : public TSource {

@@ -3,7 +3,8 @@
 // Opens a pseudo-terminal, prints the device path of its other end on the
 // first line of standard output, then sends a GGA and an RMC sentence every
 // second for a position that circles slowly near Taipei; or, at a speed, what
-// a GNSS receiver of today sends, as its UART puts it on the line.
+// a GNSS receiver of today sends of its fix and its sky, as its UART puts it
+// on the line.
 
 #include <algorithm>
 #include <charconv>
@@ -20,20 +21,29 @@
 #include "Sentences.h"
 #include "Source.h"
 #include "Stop.h"
+#include "TodaysReceiver.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: satwatcher-sim [--speed N | --line-rate] [--ascii-noise]\n"
-    "                      [--replay FILE [--once]] [--device PATH] [--after SECONDS]\n"
+    "Usage: satwatcher-sim [--speed N [--cold-start[=SECONDS]] | --line-rate]\n"
+    "                      [--ascii-noise] [--replay FILE [--once]] [--device PATH]\n"
+    "                      [--after SECONDS]\n"
     "\n"
     "Plays a GPS receiver: sends a GGA and an RMC sentence at each whole second.\n"
     "Prints the device to read on the first line of its output.\n"
     "\n"
     "  --speed N       play a GNSS receiver of today on a line at N baud (600, 1200,\n"
     "                  2400, 4800, 9600, 19200, 38400, 57600 or 115200): its UART's\n"
-    "                  N/10 characters a second, RMC, VTG, GGA, GSA, GSV and GLL each\n"
-    "                  second the line is free; a reader set to another speed gets noise\n"
+    "                  N/10 characters a second: RMC, VTG, GGA, a GSA for each system,\n"
+    "                  a GSV group for each system and signal (GPS, GLONASS, Galileo,\n"
+    "                  BeiDou) and GLL; RMC and GGA every second, the rest spread over\n"
+    "                  seconds within 85% of the line; a reader set to another speed\n"
+    "                  gets noise\n"
+    "  --cold-start[=SECONDS]\n"
+    "                  with --speed: no fix for the first SECONDS (20) while the\n"
+    "                  satellites are found and their signals rise, then a 2D fix\n"
+    "                  for 4 seconds, then 3D\n"
     "  --ascii-noise   with --speed or --line-rate: noise below 0x80 only\n"
     "  --line-rate     the GGA and RMC pair on a line at 600 baud, as --speed 600 paces\n"
     "                  it: a pair then takes over two seconds, and goes out every third\n"
@@ -53,7 +63,23 @@ struct TOptions {
   std::string ReplayFile;
   std::string Device;
   double After = 0;
+  int ColdStart = 0;  // seconds without a fix at the start; 0 for a fix at once
 };
+
+// "--cold-start" or "--cold-start=SECONDS"; false for another option.
+bool ParseColdStart(std::string_view arg, int& seconds, bool& valid) {
+  constexpr std::string_view kName = "--cold-start";
+  if (arg.substr(0, kName.size()) != kName) return false;
+  arg.remove_prefix(kName.size());
+  seconds = 20;
+  valid = true;
+  if (arg.empty()) return true;
+  if (arg.front() != '=') return false;
+  arg.remove_prefix(1);
+  const auto [end, error] = std::from_chars(arg.data(), arg.data() + arg.size(), seconds);
+  valid = error == std::errc() && end == arg.data() + arg.size() && seconds >= 1 && seconds <= 3600;
+  return true;
+}
 
 bool ParseSpeed(std::string_view text, long& speed) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), speed);
@@ -85,6 +111,13 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
                      argv[i]);
         return false;
       }
+    } else if (bool valid = false; ParseColdStart(arg, options.ColdStart, valid)) {
+      if (!valid) {
+        std::fprintf(stderr,
+                     "satwatcher-sim: --cold-start takes seconds from 1 to 3600, not '%s'\n",
+                     argv[i]);
+        return false;
+      }
     } else if (arg == "--help" || arg == "-h") {
       std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
       std::exit(0);
@@ -106,15 +139,20 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
     std::fprintf(stderr, "satwatcher-sim: --ascii-noise goes with --speed or --line-rate\n");
     return false;
   }
+  if (options.ColdStart != 0 && (options.Speed == 0 || !options.ReplayFile.empty())) {
+    std::fprintf(stderr, "satwatcher-sim: --cold-start goes with --speed and without --replay\n");
+    return false;
+  }
   return true;
 }
 
-// The circling fix, or the recorded log when there is one; null when the log
-// cannot be read.
+// The circling fix, the receiver of today at a speed, or the recorded log
+// when there is one; null when the log cannot be read.
 std::unique_ptr<TSource> OpenSource(const TOptions& options) {
-  if (options.ReplayFile.empty()) {
-    return std::make_unique<TCirclingFix>(options.Speed != 0 ? MakeFixSet : MakeFixPair);
+  if (options.ReplayFile.empty() && options.Speed != 0) {
+    return std::make_unique<TTodaysReceiver>(options.Speed, options.ColdStart);
   }
+  if (options.ReplayFile.empty()) return std::make_unique<TCirclingFix>(MakeFixPair);
   return TReplay::Open(options.ReplayFile, options.Once);
 }
 
