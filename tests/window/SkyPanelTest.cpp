@@ -38,7 +38,7 @@ TSkyRow Row(std::string system, std::string id, std::string signal, std::string 
 TSkyMark Mark(std::string label, double elevation, double azimuth, double snr, TSkyState state) {
   constexpr double kDegree = 3.14159265358979323846 / 180;
   const double r = 1 - elevation / 90;
-  return {std::move(label), r * std::sin(azimuth * kDegree), r * std::cos(azimuth * kDegree),
+  return {std::move(label), r * std::sin(azimuth * kDegree), -r * std::cos(azimuth * kDegree),
           snr / kBarFullScale, state};
 }
 

@@ -69,7 +69,7 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, TReadingOption
     // The panel beside the form; Label3 keeps to its own area below the
     // buttons, cut to it rather than growing under the memo or the panel.
     resize(kSkyWindowWidth, kFormHeight);
-    SkyPanel = std::make_unique<TSkyPanel>(*this);
+    SkyPanel = std::make_unique<::TSkyPanel>(*this);
     Label3->setProperty("autoSize", false);
     Label3->setGeometry(kLabel3Area.Left, kLabel3Area.Top, kLabel3Area.Width, kLabel3Area.Height);
     setTabOrder(Memo1, SkyPanel->Table);

@@ -33,7 +33,7 @@ class TForm2Window : public QWidget, public Ui::TForm2, public ::TForm2 {
 
   QTimer* Timer1;
   // The sky panel, in the reading for any receiver only; null otherwise.
-  std::unique_ptr<TSkyPanel> SkyPanel;
+  std::unique_ptr<::TSkyPanel> SkyPanel;
 
   void ShowSky(const TSkyView& view) override;
 

@@ -103,7 +103,8 @@ void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMa
   const double dot = std::max(3.0, metrics.height() * 0.4);
   for (const TSkyMark& mark : marks) {
     if (!mark.X || !mark.Y) continue;
-    const QPointF at(zenith.x() + *mark.X * radius, zenith.y() - *mark.Y * radius);
+    // X grows to the east, Y to the south, as the screen's axes do.
+    const QPointF at(zenith.x() + *mark.X * radius, zenith.y() + *mark.Y * radius);
     const TMarkInk ink = InkOf(mark.State);
     painter.setPen(QPen(ink.Edge, 1.5));
     painter.setBrush(ink.Fill);
