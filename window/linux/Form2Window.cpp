@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -75,6 +77,13 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, TReadingOption
     setTabOrder(Memo1, SkyPanel->Table);
   }
   move(StoredPlace);
+  if (SkyPanel) {
+    // The grown window, whose outer width is kSkyWindowWidth, moves left as
+    // far as it must to stay whole on a screen of 1366 pixels or more.
+    const QRect screen = this->screen()->availableGeometry();
+    const int right = screen.left() + screen.width() - kSkyWindowWidth;
+    move(std::max(screen.left(), std::min(StoredPlace.x(), right)), StoredPlace.y());
+  }
   Dispatch([this] { FormCreate(); });
 }
 
