@@ -62,7 +62,8 @@ class THarness : public TFormOnLine {
  public:
   THarness() : THarness(TReadingOptions{}) {}
 
-  explicit THarness(TReadingOptions options, bool quietSky = false) : TFormOnLine(false, options) {
+  explicit THarness(const TReadingOptions& options, bool quietSky = false)
+      : TFormOnLine(false, options) {
     if (quietSky) {
       // The port is the window's alone: the first lets it go first.
       form.reset();

@@ -67,12 +67,11 @@ bool Centred(std::size_t column) { return column != 0 && column != 2; }
 }  // namespace
 
 void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
-                 const QFont& shaped) {
+                 const QFont& font) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const QFont font = Unshaped(shaped);
-  painter.setFont(font);
-  const QFontMetricsF metrics(font);
+  painter.setFont(Unshaped(font));
+  const QFontMetricsF metrics(painter.font());
   // Room around the rim for the labels of satellites on the horizon.
   const double room = metrics.height();
   const double radius = std::max(1.0, std::min(area.width(), area.height()) / 2 - room);
@@ -124,11 +123,10 @@ void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMa
 }
 
 void DrawSkyBars(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
-                 const QFont& shaped) {
+                 const QFont& font) {
   painter.save();
-  const QFont font = Unshaped(shaped);
-  painter.setFont(font);
-  const QFontMetricsF metrics(font);
+  painter.setFont(Unshaped(font));
+  const QFontMetricsF metrics(painter.font());
   // The scale's numbers on the left; the labels under the bars.
   const double scaleWidth = metrics.horizontalAdvance(QStringLiteral("50")) + 6;
   double widest = 0;
@@ -188,11 +186,7 @@ void DrawSkyBars(QPainter& painter, const QRectF& area, const std::vector<TSkyMa
   painter.restore();
 }
 
-TSkyDrawing::TSkyDrawing(QWidget* parent, TDraw draw) : QWidget(parent), draw_(draw) {
-  // It paints every pixel of itself only where it draws; what it leaves is
-  // the window's.
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+TSkyDrawing::TSkyDrawing(QWidget* parent, TDraw draw) : QWidget(parent), draw_(draw) {}
 
 void TSkyDrawing::SetMarks(const std::vector<TSkyMark>& marks) {
   if (marks == marks_) return;

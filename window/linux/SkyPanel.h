@@ -65,6 +65,8 @@ class TSkyPanel {
  public:
   // Makes the panel's controls on `form`, whose font is the window's.
   explicit TSkyPanel(QWidget& form);
+  TSkyPanel(const TSkyPanel&) = delete;
+  TSkyPanel& operator=(const TSkyPanel&) = delete;
 
   void Show(const TSkyView& view);
 
