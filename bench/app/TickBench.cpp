@@ -225,7 +225,9 @@ void BM_AnyReceiverTick(benchmark::State& state, int baud, bool panel) {
     harness = std::make_unique<THarness>(
         TReadingOptions{.AnyReceiver = true, .Speed = baud, .Port = {}}, !panel);
   }
-  // A second of the line, 10 bits a character; each tick new text.
+  // A second of the line, 10 bits a character; each tick new text. Each
+  // batch waits for the control's thread to read it, up to a quarter of a
+  // second: a fixed number of ticks keeps the run short.
   const std::size_t perSecond = static_cast<std::size_t>(baud) / 10;
   TSkyStream stream;
   std::vector<std::string> batches;
@@ -244,15 +246,19 @@ void BM_AnyReceiverTick(benchmark::State& state, int baud, bool panel) {
 }
 BENCHMARK_CAPTURE(BM_AnyReceiverTick, panel_9600, 9600, true)
     ->MeasureProcessCPUTime()
+    ->Iterations(40)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_AnyReceiverTick, no_panel_9600, 9600, false)
     ->MeasureProcessCPUTime()
+    ->Iterations(40)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_AnyReceiverTick, panel_115200, 115200, true)
     ->MeasureProcessCPUTime()
+    ->Iterations(40)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_AnyReceiverTick, no_panel_115200, 115200, false)
     ->MeasureProcessCPUTime()
+    ->Iterations(40)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_SkyDraw(benchmark::State& state) {
