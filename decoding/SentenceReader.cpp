@@ -28,16 +28,17 @@ std::optional<std::string> KilometresPerHour(std::string_view knots) {
   std::vector<int> digits;  // least significant first
   std::size_t decimals = 0;
   bool point = false;
-  for (auto c = knots.rbegin(); c != knots.rend(); ++c) {
-    if (*c >= '0' && *c <= '9') {
-      digits.push_back(*c - '0');
-    } else if (*c == '.' && !point) {
+  for (const char c : knots) {
+    if (c >= '0' && c <= '9') {
+      digits.push_back(c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
       point = true;
-      decimals = digits.size();
     } else {
       return std::nullopt;
     }
   }
+  std::reverse(digits.begin(), digits.end());
   if (digits.empty()) return std::nullopt;
   // × 1852, which leaves decimals + 3 decimal places.
   std::vector<int> product;

@@ -62,36 +62,40 @@ bool TSkyReader::ReadGsv(const TNmeaSentence& sentence, long read) {
 
   const std::string_view talker = sentence.Talker();
   const std::string_view signal = after % kBlock == 1 ? f[count - 1] : std::string_view{};
-  std::pair<std::string, std::string> pair{talker, signal};
-  TGroup* group = nullptr;
+  const std::pair<std::string_view, std::string_view> pair{talker, signal};
+  auto found = groups_.find(pair);
   if (part == 1) {
-    group = &groups_[std::move(pair)];
-    group->Parts = parts;
-    group->Collected.clear();
+    if (found == groups_.end())
+      found = groups_.emplace(std::pair<std::string, std::string>(pair), TGroup{}).first;
+    found->second.Parts = parts;
+    found->second.Collected.clear();
   } else {
     // Only the part after the last one of the same group continues it.
-    const auto found = groups_.find(pair);
     if (found == groups_.end()) return false;
-    group = &found->second;
-    if (group->Parts != parts || group->LastPart != part - 1) {
-      group->Parts = 0;
-      group->Collected.clear();
+    TGroup& group = found->second;
+    if (group.Parts != parts || group.LastPart != part - 1) {
+      group.Parts = 0;
+      group.Collected.clear();
       return false;
     }
   }
-  group->LastPart = part;
-  group->Touched = read;
-  for (std::size_t block = kGsvHead; block + kBlock <= kGsvHead + after; block += kBlock) {
-    if (!SatelliteNumber(f[block])) continue;
-    group->Collected.push_back({std::string(talker), std::string(signal), std::string(f[block]),
-                                std::string(f[block + 1]), std::string(f[block + 2]),
-                                std::string(f[block + 3]), false});
+  TGroup& group = found->second;
+  group.LastPart = part;
+  group.Touched = read;
+  // The blocks' text, from the first field's first byte to the last one's
+  // end: they lie side by side in the sentence.
+  const auto blocks = std::span(f).subspan(kGsvHead, after - after % kBlock);
+  if (!blocks.empty()) {
+    if (!group.Collected.empty()) group.Collected.push_back(',');
+    const char* from = blocks.front().data();
+    group.Collected.append(
+        from, static_cast<std::size_t>(blocks.back().data() + blocks.back().size() - from));
   }
   if (part == parts) {
-    group->Whole.swap(group->Collected);
-    group->Collected.clear();
-    group->Parts = 0;
-    group->Renewed = read;
+    group.Whole.swap(group.Collected);
+    group.Collected.clear();
+    group.Parts = 0;
+    group.Renewed = read;
     known_ = true;
   }
   return true;
@@ -130,14 +134,30 @@ void TSkyReader::Age(long read) {
 
 TSky TSkyReader::InView() const {
   TSky sky;
+  const auto byNumber = [](const TSatellite& a, const TSatellite& b) {
+    return SatelliteNumber(a.Id) < SatelliteNumber(b.Id);
+  };
   for (const auto& [pair, group] : groups_) {
+    if (group.Renewed < 0) continue;
     const std::size_t first = sky.size();
-    sky.insert(sky.end(), group.Whole.begin(), group.Whole.end());
+    // Four fields a block; a block whose id is no number is skipped.
+    std::array<std::string_view, kBlock> block;
+    std::size_t field = 0;
+    std::string_view rest = group.Whole;
+    for (bool more = !rest.empty(); more;) {
+      const std::size_t comma = rest.find(',');
+      block[field] = rest.substr(0, comma);
+      more = comma != std::string_view::npos;
+      rest.remove_prefix(more ? comma + 1 : rest.size());
+      if (++field < kBlock) continue;
+      field = 0;
+      if (SatelliteNumber(block[0]))
+        sky.push_back({pair.first, pair.second, std::string(block[0]), std::string(block[1]),
+                       std::string(block[2]), std::string(block[3]), false});
+    }
     // Within a pair, by number; the pairs come in order already.
-    std::stable_sort(sky.begin() + static_cast<std::ptrdiff_t>(first), sky.end(),
-                     [](const TSatellite& a, const TSatellite& b) {
-                       return SatelliteNumber(a.Id) < SatelliteNumber(b.Id);
-                     });
+    const auto begin = sky.begin() + static_cast<std::ptrdiff_t>(first);
+    if (!std::is_sorted(begin, sky.end(), byNumber)) std::stable_sort(begin, sky.end(), byNumber);
   }
   const std::set<int>& any = used_[static_cast<std::size_t>(TSystem::NoSystem)].Numbers;
   for (TSatellite& satellite : sky) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "NmeaSentence.h"
 #include "Sky.h"
@@ -23,7 +22,7 @@ enum class TSystem { NoSystem, Gps, Glonass, Galileo, BeiDou, Qzss, NavIc };
 TSystem SystemOfTalker(std::string_view talker);
 
 // The key of a GSA's used list: its system ID field (NMEA 4.11) when it
-// names one, 1 GPS to 6 NavIC; else its talker's system; else kNoSystem, the
+// names one, 1 GPS to 6 NavIC; else its talker's system; else NoSystem, the
 // list for any.
 TSystem GsaKey(std::string_view systemId, std::string_view talker);
 
@@ -34,7 +33,8 @@ std::optional<int> SatelliteNumber(std::string_view id);
 // The sky as the reading for any receiver holds it from read to read: the
 // satellites in view by GSV groups, one per (talker, signal ID) pair, and the
 // used lists by GSA runs, one per system key; each dropped 10 reads after it
-// was last renewed.
+// was last renewed. So is a pair's unfinished group whose parts stop coming,
+// which bounds what is kept by what 10 reads can bring.
 class TSkyReader {
  public:
   // Applies a GSV sentence read in read `read`; false when it is not used.
@@ -57,21 +57,32 @@ class TSkyReader {
   [[nodiscard]] TSky InView() const;
 
  private:
+  // A group's satellites are kept as their parts' blocks as sent, four
+  // fields each, joined by commas: a part costs one copy, and satellites are
+  // made only for the whole groups a read shows.
   struct TGroup {
-    int Parts = 0;      // N of the unfinished group; 0 when none
-    int LastPart = 0;   // i of its last part
-    long Touched = 0;   // the read its last part came in
-    TSky Collected;     // its satellites so far
-    TSky Whole;         // the last whole group's satellites
-    long Renewed = -1;  // the read that group ended in; -1: none shown
+    int Parts = 0;          // N of the unfinished group; 0 when none
+    int LastPart = 0;       // i of its last part
+    long Touched = 0;       // the read its last part came in
+    std::string Collected;  // the unfinished group's blocks
+    std::string Whole;      // the last whole group's blocks
+    long Renewed = -1;      // the read that group ended in; -1: none shown
   };
   struct TUsed {
     std::set<int> Numbers;
     long Renewed = -1;
   };
 
-  // By (talker, signal ID).
-  std::map<std::pair<std::string, std::string>, TGroup> groups_;
+  // (talker, signal ID) in order, found by views of them too.
+  struct TPairOrder {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return std::pair<std::string_view, std::string_view>(a.first, a.second) <
+             std::pair<std::string_view, std::string_view>(b.first, b.second);
+    }
+  };
+  std::map<std::pair<std::string, std::string>, TGroup, TPairOrder> groups_;
   std::array<TUsed, 7> used_;
   bool known_ = false;
 };

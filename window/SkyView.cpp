@@ -118,9 +118,10 @@ struct TWho {
 };
 
 TWho WhoIs(const TSatellite& satellite) {
-  const TSystem system = SystemOfTalker(satellite.Talker);
+  const std::string_view talker = satellite.Talker;
+  const TSystem system = SystemOfTalker(talker);
   // Satellites of the sky always hold a number (the reading skips others).
-  return {system, system == TSystem::NoSystem ? std::string_view(satellite.Talker) : "",
+  return {system, system == TSystem::NoSystem ? talker : std::string_view{},
           SatelliteNumber(satellite.Id).value_or(0)};
 }
 

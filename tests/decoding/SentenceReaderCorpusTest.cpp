@@ -147,6 +147,38 @@ TEST(RecordedLogLastFix, IsTheOneReadByHand) {
   }
 }
 
+// Read off a GPS and BeiDou log by hand at 9600 baud: its last GSV groups
+// (GPS 5 parts, 20 satellites; BeiDou 3 parts, 12) and its last GSA of each
+// talker, whose field after VDOP is no system ID; its first fixed GGA ends in
+// the second read.
+TEST(RecordedLogSky, IsTheOneReadByHand) {
+  const TDisplayUpdate shown = ShownAfter(ReadLog("gpsd-beidou-bd.nmea"), 960);
+  EXPECT_EQ(shown.Altitude, "196.4");
+  EXPECT_EQ(shown.Speed, "0.4");  // 0.23 knots
+  EXPECT_EQ(shown.Course, "4.94");
+  EXPECT_EQ(shown.FixMode, "3D");
+  EXPECT_EQ(shown.Pdop, "2.1");
+  EXPECT_EQ(shown.Hdop, "1.1");
+  EXPECT_EQ(shown.Vdop, "1.8");
+  EXPECT_EQ(shown.FirstFix, "2");
+  ASSERT_TRUE(shown.InView);
+  std::vector<std::string> bd, gp, used;
+  for (const TSatellite& s : *shown.InView) {
+    EXPECT_EQ(s.Signal, "");
+    (s.Talker == "BD" ? bd : gp).push_back(s.Id);
+    if (s.Used) used.push_back(s.Talker + s.Id);
+  }
+  EXPECT_EQ(bd, (std::vector<std::string>{"01", "02", "03", "04", "05", "06", "07", "08", "09",
+                                          "10", "13", "14"}));
+  EXPECT_EQ(gp,
+            (std::vector<std::string>{"01", "07", "08", "09", "10", "12", "14", "15", "18", "20",
+                                      "22", "23", "25", "26", "27", "28", "29", "30", "31", "32"}));
+  EXPECT_EQ(used,
+            (std::vector<std::string>{"BD02", "BD03", "BD04", "GP12", "GP14", "GP25", "GP32"}));
+  EXPECT_EQ(shown.InView->at(24), (TSatellite{"GP", "", "25", "76", "102", "50", true}));
+  EXPECT_EQ(shown.InView->at(4), (TSatellite{"BD", "", "05", "11", "258", "", false}));
+}
+
 TEST(Corpus, HoldsEveryLog) { EXPECT_EQ(LogNames().size(), 28U); }
 
 }  // namespace
