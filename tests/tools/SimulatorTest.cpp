@@ -709,13 +709,21 @@ TEST(SatwatcherSimColdStart, FindsTheSatellitesThenFixesIn2DThen3D) {
     return !bursts.empty() && FixOf(bursts.back(), used) == "3D";
   })) << text;
 
-  std::string phases;  // a letter a second: N for no fix, 2 and 3
-  for (const std::vector<std::string>& burst : Bursts(text)) {
+  // By the seconds since the first: no fix for 2, 2D for 4, then 3D.
+  const std::vector<std::vector<std::string>> bursts = Bursts(text);
+  const int start = SecondOf(bursts.front());
+  std::set<std::string> phases;
+  for (const std::vector<std::string>& burst : bursts) {
     ASSERT_NO_FATAL_FAILURE(CheckBurst(burst));
+    const int age = (SecondOf(burst) - start + 86400) % 86400;
     int used = 0;
     const std::string fix = FixOf(burst, used);
-    ASSERT_FALSE(fix.empty()) << "RMC, GGA and GSA disagree:\n" << testing::PrintToString(burst);
-    phases += fix == "none" ? 'N' : fix[0];
+    phases.insert(fix);
+    EXPECT_EQ(fix, age < 2   ? "none"
+                   : age < 6 ? "2D"
+                             : "3D")
+        << "at " << age << " s:\n"
+        << testing::PrintToString(burst);
     std::size_t inView = 0, tracked = 0;
     for (const TGroup& group : GroupsOf(burst)) {
       if (group.Talker + group.Signal == "GP7") continue;
@@ -726,7 +734,7 @@ TEST(SatwatcherSimColdStart, FindsTheSatellitesThenFixesIn2DThen3D) {
     }
     EXPECT_GT(inView, 12u) << "the satellites in view are told from the first second on";
     EXPECT_EQ(std::stoi(SentenceFields(GgaOf(burst))[7]), used) << GgaOf(burst);
-    if (phases.size() == 1) {
+    if (age == 0) {
       EXPECT_EQ(tracked, 0u) << "nothing tracked at first";
     } else if (fix == "none") {
       EXPECT_GT(tracked, 0u) << "some found before the fix";
@@ -738,7 +746,7 @@ TEST(SatwatcherSimColdStart, FindsTheSatellitesThenFixesIn2DThen3D) {
       EXPECT_GT(used, 12);
     }
   }
-  EXPECT_EQ(phases, "NN22223") << "two seconds with no fix, four of 2D, then 3D";
+  EXPECT_EQ(phases, (std::set<std::string>{"none", "2D", "3D"}));
 }
 
 struct TWrongSpeed {

@@ -15,8 +15,9 @@
 //
 // What takes more than about 85% of a second on the line is spread over
 // seconds: RMC and GGA go every second, and of the rest, whole groups only,
-// those that have waited longest and still fit. At 115200 baud all goes every
-// second; at 4800 the whole sky in five or six.
+// those that have waited longest and still fit. From 19200 baud up all goes
+// every second; at 4800 the whole sky in five or six, well within the ten
+// seconds after which a reader forgets a group or a GSA it has not seen again.
 class TTodaysReceiver : public TSource {
  public:
   // A cold start of `coldStart` seconds (0 for none): from the first second
