@@ -5,6 +5,13 @@
 // - BM_Tick: CPU time of one tick (read, memo, decode, labels) and of the
 //   repaint that follows it, for a usual poll, a full 1024-character read
 //   and an empty read. Writing the batch into the line is not timed.
+// - BM_AnyReceiverTick: CPU time of one tick and its repaint in the reading
+//   for any receiver, each tick a second of a full line at 9600 or 115200
+//   baud (a receiver of today with four constellations in view: GSV with
+//   signal IDs, GSA per constellation), in the program's window and in the
+//   same window with its sky panel left as first shown: the panel's cost.
+// - BM_SkyDraw: the time to draw the sky plot and the signal bars of 32
+//   satellites into an image of their size, as a repaint draws them.
 // - BM_Soak: an hour of a receiver at 600 baud, compressed: 3600 ticks back
 //   to back, each with the 60 characters the line carries in a second, cut
 //   out of the sentence stream wherever the second ends. Reports resident
@@ -15,22 +22,36 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Fonts.h"
 #include "FormFixture.h"
 #include "ProcFigures.h"
 #include "ProgramOnDisplay.h"
+#include "SkyLayout.h"
+#include "SkyPanel.h"
 #include "StartUp.h"
 
 namespace {
+
+// The program's window whose sky panel stays as first shown: the window for
+// any receiver without the panel's work.
+class TQuietSkyWindow : public TForm2Window {
+ public:
+  explicit TQuietSkyWindow(TReadingOptions options) : TForm2Window(nullptr, std::move(options)) {}
+  void ShowSky(const TSkyView& /*view*/) override {}
+};
 
 // The window on a pseudo-terminal, shown, for the whole run. A second's 60
 // characters often end inside an RMC sentence's date, which fails the local
@@ -39,7 +60,15 @@ namespace {
 // soak measures.
 class THarness : public TFormOnLine {
  public:
-  THarness() : TFormOnLine(false) {
+  THarness() : THarness(TReadingOptions{}) {}
+
+  explicit THarness(const TReadingOptions& options, bool quietSky = false)
+      : TFormOnLine(false, options) {
+    if (quietSky) {
+      // The port is the window's alone: the first lets it go first.
+      form.reset();
+      form = std::make_unique<TQuietSkyWindow>(options);
+    }
     ShowMainWindow(*form, TStartState::Normal);
     // Lets the event loop handle what start-up left (frame, expose, paint).
     const QDeadlineTimer until(500);
@@ -60,6 +89,9 @@ class THarness : public TFormOnLine {
 };
 
 std::unique_ptr<THarness> gHarness;
+// The windows for any receiver, by line speed and whether the panel works;
+// made when their benchmark first runs.
+std::map<std::pair<int, bool>, std::unique_ptr<THarness>> gAnyHarnesses;
 
 std::string WithChecksum(const std::string& body) {
   unsigned char sum = 0;
@@ -126,6 +158,138 @@ BENCHMARK_CAPTURE(BM_Tick, full_read_1024, 1)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Tick, empty_read, 2)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
+// The sentences of second `s` of a receiver of today: RMC, GGA, one GSA per
+// constellation with its system ID, and GSV on L1 (and L5 for GPS) with
+// signal IDs, 33 satellites in view moving slowly.
+std::string SkySecond(int s) {
+  struct TSystem {
+    const char* Talker;
+    int SystemId;
+    int Count;
+    int FirstId;
+    std::vector<int> Signals;
+  };
+  const TSystem systems[] = {
+      {"GP", 1, 10, 2, {1, 7}}, {"GL", 2, 7, 65, {1}}, {"GA", 3, 8, 3, {7}}, {"GB", 4, 8, 6, {1}}};
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d%02d%02d.00", s / 3600 % 24, s / 60 % 60, s % 60);
+  std::string out = WithChecksum(std::string("GNRMC,") + time +
+                                 ",A,2503.1000,N,12134.5000,E,0.4,84.4,120524,,,A,V");
+  out += WithChecksum(std::string("GNGGA,") + time +
+                      ",2503.1000,N,12134.5000,E,1,24,0.9,52.3,M,16.0,M,,");
+  for (const TSystem& system : systems) {
+    std::string gsa = "GNGSA,A,3";
+    for (int i = 0; i < 12; ++i) {
+      gsa += i < system.Count - 2 ? "," + std::to_string(system.FirstId + i) : std::string(",");
+    }
+    out += WithChecksum(gsa + ",1.8,0.9,1.5," + std::to_string(system.SystemId));
+    for (const int signal : system.Signals) {
+      const int parts = (system.Count + 3) / 4;
+      for (int part = 1; part <= parts; ++part) {
+        std::string gsv = std::string(system.Talker) + "GSV," + std::to_string(parts) + "," +
+                          std::to_string(part) + "," + std::to_string(system.Count);
+        for (int i = (part - 1) * 4; i < std::min(system.Count, part * 4); ++i) {
+          const int id = system.FirstId + i;
+          const int elevation = (id * 7 + s / 60) % 85 + 5;
+          const int azimuth = (id * 37 + s / 10) % 360;
+          const int snr = 20 + (id * 13 + s) % 30;
+          char block[32];
+          std::snprintf(block, sizeof block, ",%02d,%02d,%03d,%02d", id, elevation, azimuth, snr);
+          gsv += block;
+        }
+        out += WithChecksum(gsv + "," + std::to_string(signal));
+      }
+    }
+  }
+  return out;
+}
+
+// What the receiver has sent, read a second of a full line at a time.
+class TSkyStream {
+ public:
+  std::string Take(std::size_t size) {
+    while (pending_.size() < size) pending_ += SkySecond(second_++);
+    std::string piece = pending_.substr(0, size);
+    pending_.erase(0, size);
+    return piece;
+  }
+
+ private:
+  std::string pending_;
+  int second_ = 0;
+};
+
+void BM_AnyReceiverTick(benchmark::State& state, int baud, bool panel) {
+  std::unique_ptr<THarness>& harness = gAnyHarnesses[{baud, panel}];
+  if (!harness) {
+    harness = std::make_unique<THarness>(
+        TReadingOptions{.AnyReceiver = true, .Speed = baud, .Port = {}}, !panel);
+  }
+  // A second of the line, 10 bits a character; each tick new text. Each
+  // batch waits for the control's thread to read it, up to a quarter of a
+  // second: a fixed number of ticks keeps the run short.
+  const std::size_t perSecond = static_cast<std::size_t>(baud) / 10;
+  TSkyStream stream;
+  std::vector<std::string> batches;
+  for (int i = 0; i < 64; ++i) batches.push_back(stream.Take(perSecond));
+  harness->Tick();  // what the line held before
+  std::size_t next = 0;
+  harness->boxes.Watch(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    harness->Feed(batches[next++ % batches.size()]);
+    state.ResumeTiming();
+    harness->TickAndRepaint();
+  }
+  harness->boxes.Watch(true);
+  state.counters["bytes_per_tick"] = static_cast<double>(perSecond);
+}
+BENCHMARK_CAPTURE(BM_AnyReceiverTick, panel_9600, 9600, true)
+    ->MeasureProcessCPUTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AnyReceiverTick, no_panel_9600, 9600, false)
+    ->MeasureProcessCPUTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AnyReceiverTick, panel_115200, 115200, true)
+    ->MeasureProcessCPUTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AnyReceiverTick, no_panel_115200, 115200, false)
+    ->MeasureProcessCPUTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_SkyDraw(benchmark::State& state) {
+  std::vector<TSkyMark> marks;
+  const TSkyState states[] = {TSkyState::Used, TSkyState::Tracked, TSkyState::NotTracked};
+  for (int i = 0; i < 32; ++i) {
+    const double r = 0.1 + 0.028 * i;
+    const double a = i * 0.7;
+    marks.push_back({"G" + std::to_string(i + 1), r * std::sin(a), r * std::cos(a), (i % 10) / 10.0,
+                     states[i % 3]});
+  }
+  const QFont font = gHarness->form->font();
+  QImage plot(kSkyPlotRect.Width, kSkyPlotRect.Height, QImage::Format_ARGB32_Premultiplied);
+  QImage bars(kSkyBarsRect.Width, kSkyBarsRect.Height, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    plot.fill(Qt::white);
+    bars.fill(Qt::white);
+    {
+      QPainter painter(&plot);
+      DrawSkyPlot(painter, QRectF(plot.rect()), marks, font);
+    }
+    {
+      QPainter painter(&bars);
+      DrawSkyBars(painter, QRectF(bars.rect()), marks, font);
+    }
+    benchmark::DoNotOptimize(plot.constBits());
+  }
+  state.counters["satellites"] = static_cast<double>(marks.size());
+}
+BENCHMARK(BM_SkyDraw)->Unit(benchmark::kMicrosecond);
+
 void BM_Soak(benchmark::State& state) {
   // An hour at one tick a second; SATWATCHER_BENCH_SOAK_TICKS for longer.
   const int kTicks = std::max(120, qEnvironmentVariableIntValue("SATWATCHER_BENCH_SOAK_TICKS") > 0
@@ -189,9 +353,11 @@ int main(int argc, char* argv[]) {
     benchmark::RunSpecifiedBenchmarks();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "app_tick_bench: %s\n", e.what());
+    gAnyHarnesses.clear();
     gHarness.reset();
     return 1;
   }
+  gAnyHarnesses.clear();
   gHarness.reset();
   benchmark::Shutdown();
   return 0;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <utility>
 
 #include "ErrorDisplay.h"
 #include "EventPump.h"
@@ -30,10 +31,10 @@ TWindowState Snapshot(const TForm2Window& form) {
           form.Edit2->text()};
 }
 
-TFormOnLine::TFormOnLine(bool recordBoxes)
+TFormOnLine::TFormOnLine(bool recordBoxes, TReadingOptions options)
     : port4("SATWATCHER_COM4", pty.Path()),
       boxes(recordBoxes),
-      form(std::make_unique<TForm2Window>()) {}
+      form(std::make_unique<TForm2Window>(nullptr, std::move(options))) {}
 
 TFormOnLine::~TFormOnLine() = default;
 

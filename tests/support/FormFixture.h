@@ -40,8 +40,8 @@ inline const QColor kRed(255, 0, 0);
 // Boxes are watched from before the window is made.
 class TFormOnLine {
  public:
-  // `recordBoxes`: see TBoxWatcher.
-  explicit TFormOnLine(bool recordBoxes = true);
+  // `recordBoxes`: see TBoxWatcher; the window reads as `options` ask.
+  explicit TFormOnLine(bool recordBoxes = true, TReadingOptions options = {});
   ~TFormOnLine();
   TFormOnLine(const TFormOnLine&) = delete;
   TFormOnLine& operator=(const TFormOnLine&) = delete;

@@ -13,16 +13,17 @@ constexpr int kShowBoundS = kPumpBoundMs / 1000;
 
 }  // namespace
 
-TVirtualDisplay::TVirtualDisplay() {
+TVirtualDisplay::TVirtualDisplay(QSize size) {
   // Its warnings (keyboard maps and the like) say nothing about the program.
   xvfb_.setStandardErrorFile(QProcess::nullDevice());
   // -noreset: the server would otherwise reset, and refuse connections for a
   // moment, each time its last client leaves, as between two runs of the
   // program.
-  if (!xvfb_.Start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp"), QStringLiteral("-noreset")})) {
+  if (!xvfb_.Start(
+          QStringLiteral("Xvfb"),
+          {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")})) {
     return;
   }
   const QString number = xvfb_.FirstLine();

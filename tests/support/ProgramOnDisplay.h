@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -20,10 +21,11 @@
 
 class QColor;
 
-// A virtual X server (Xvfb) for as long as this object lives.
+// A virtual X server (Xvfb) for as long as this object lives, its screen
+// `size` pixels.
 class TVirtualDisplay {
  public:
-  TVirtualDisplay();
+  explicit TVirtualDisplay(QSize size = {1024, 768});
 
   // ":N", or empty when Xvfb did not start.
   const QString& Name() const { return name_; }

@@ -5,9 +5,12 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -15,6 +18,8 @@
 #include "ErrorDisplay.h"
 #include "Fonts.h"
 #include "ReceivedText.h"
+#include "SkyLayout.h"
+#include "SkyPanel.h"
 #include "TerminalDevice.h"
 
 namespace {
@@ -62,7 +67,23 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, TReadingOption
   Connect(Button2, &QPushButton::clicked, &::TForm2::Button2Click);
   Connect(Button3, &QPushButton::clicked, &::TForm2::Button3Click);
 
+  if (AnyReceiver()) {
+    // The panel beside the form; Label3 keeps to its own area below the
+    // buttons, cut to it rather than growing under the memo or the panel.
+    resize(kSkyWindowWidth, kFormHeight);
+    SkyPanel = std::make_unique<::TSkyPanel>(*this);
+    Label3->setProperty("autoSize", false);
+    Label3->setGeometry(kLabel3Area.Left, kLabel3Area.Top, kLabel3Area.Width, kLabel3Area.Height);
+    setTabOrder(Memo1, SkyPanel->Table);
+  }
   move(StoredPlace);
+  if (SkyPanel) {
+    // The grown window, whose outer width is kSkyWindowWidth, moves left as
+    // far as it must to stay whole on a screen of 1366 pixels or more.
+    const QRect screen = this->screen()->availableGeometry();
+    const int right = screen.left() + screen.width() - kSkyWindowWidth;
+    move(std::max(screen.left(), std::min(StoredPlace.x(), right)), StoredPlace.y());
+  }
   Dispatch([this] { FormCreate(); });
 }
 
@@ -98,9 +119,17 @@ void TForm2Window::ShowText(std::string_view control, std::string_view text, TTe
     edit->setText(shown);
   } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
     const QString before = label->text();
-    SetCaption(*label, shown);
+    if (label == Label3 && SkyPanel) {
+      SetCaption(*label, CutToArea(shown, label->font(), label->width(), label->height()));
+    } else {
+      SetCaption(*label, shown);
+    }
     ReportReadingChanged(*label, before);
   }
+}
+
+void TForm2Window::ShowSky(const TSkyView& view) {
+  if (SkyPanel) SkyPanel->Show(view);
 }
 
 void TForm2Window::SetTextColor(std::string_view control, const TColor& colour) {

@@ -11,6 +11,7 @@
 #include "ui_Unit2.h"
 
 class QTimer;
+class TSkyPanel;
 
 // Form2 on Qt: the window and its controls, made from the form Unit2.ui (the
 // Ui::TForm2 members Label1 to Label11, Edit1, Edit2, Button1 to Button3 and
@@ -31,6 +32,10 @@ class TForm2Window : public QWidget, public Ui::TForm2, public ::TForm2 {
   static constexpr QPoint StoredPlace{276, 107};
 
   QTimer* Timer1;
+  // The sky panel, in the reading for any receiver only; null otherwise.
+  std::unique_ptr<::TSkyPanel> SkyPanel;
+
+  void ShowSky(const TSkyView& view) override;
 
  protected:
   void ShowText(std::string_view control, std::string_view text, TText kind) override;

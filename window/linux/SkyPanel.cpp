@@ -1,0 +1,303 @@
+#include "SkyPanel.h"
+
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+#include <QTableWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "Accessibility.h"
+#include "Fonts.h"
+#include "SkyLayout.h"
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QRect PlaceOf(const TSkyRect& rect) { return {rect.Left, rect.Top, rect.Width, rect.Height}; }
+
+const QColor kSky(255, 255, 255);
+const QColor kGrid(200, 200, 200);
+const QColor kInk(0, 0, 0);
+
+// The fill and the edge a satellite is drawn with.
+struct TMarkInk {
+  QColor Fill;
+  QColor Edge;
+};
+
+TMarkInk InkOf(TSkyState state) {
+  switch (state) {
+    case TSkyState::Used:
+      return {kSkyUsedColour, kSkyUsedColour};
+    case TSkyState::Tracked:
+      return {kSkyTrackedColour, kSkyTrackedColour};
+    case TSkyState::NotTracked:
+      break;
+  }
+  return {Qt::transparent, kSkyOutlineColour};
+}
+
+// The form's captions are in its Ming face at 12 points.
+QFont TitleFont() {
+  QFont font(QStringLiteral("新細明體"));
+  font.setPointSize(12);
+  font.setPixelSize(FormFontPixels(font));
+  return font;
+}
+
+// The labels and the scale's numbers are ASCII, which needs no shaping:
+// drawn without it, as the form's captions are, they cost a fraction.
+QFont Unshaped(QFont font) {
+  font.setKerning(false);
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
+// The cells whose texts are numbers or a mark read best centred.
+bool Centred(std::size_t column) { return column != 0 && column != 2; }
+
+}  // namespace
+
+void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
+                 const QFont& font) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setFont(Unshaped(font));
+  const QFontMetricsF metrics(painter.font());
+  // Room around the rim for the labels of satellites on the horizon.
+  const double room = metrics.height();
+  const double radius = std::max(1.0, std::min(area.width(), area.height()) / 2 - room);
+  const QPointF zenith = area.center();
+
+  painter.setPen(QPen(kSkyOutlineColour, 1));
+  painter.setBrush(kSky);
+  painter.drawEllipse(zenith, radius, radius);
+  painter.setPen(QPen(kGrid, 1));
+  painter.drawLine(QPointF(zenith.x(), zenith.y() - radius),
+                   QPointF(zenith.x(), zenith.y() + radius));
+  painter.drawLine(QPointF(zenith.x() - radius, zenith.y()),
+                   QPointF(zenith.x() + radius, zenith.y()));
+  painter.setBrush(Qt::NoBrush);
+  for (const double ring : kSkyRings) {
+    if (ring >= 1.0) continue;  // the rim, drawn above
+    painter.drawEllipse(zenith, ring * radius, ring * radius);
+  }
+  // North, up: a pointer on the rim.
+  const double tip = room * 0.8;
+  QPainterPath north;
+  north.moveTo(zenith.x(), zenith.y() - radius - tip);
+  north.lineTo(zenith.x() - tip / 2, zenith.y() - radius);
+  north.lineTo(zenith.x() + tip / 2, zenith.y() - radius);
+  north.closeSubpath();
+  painter.fillPath(north, kSkyOutlineColour);
+
+  const double dot = std::max(3.0, metrics.height() * 0.4);
+  for (const TSkyMark& mark : marks) {
+    if (!mark.X || !mark.Y) continue;
+    // X grows to the east, Y to the south, as the screen's axes do.
+    const QPointF at(zenith.x() + *mark.X * radius, zenith.y() + *mark.Y * radius);
+    const TMarkInk ink = InkOf(mark.State);
+    painter.setPen(QPen(ink.Edge, 1.5));
+    painter.setBrush(ink.Fill);
+    painter.drawEllipse(at, dot, dot);
+    // The label to the right of its dot, or to the left where the plot's
+    // edge would cut it.
+    const QString label = FromUtf8(mark.Label);
+    const double width = metrics.horizontalAdvance(label);
+    double x = at.x() + dot + 1;
+    if (x + width > area.right()) x = at.x() - dot - 1 - width;
+    const double y = std::clamp(at.y() + metrics.ascent() / 2 - 1, area.top() + metrics.ascent(),
+                                area.bottom() - metrics.descent());
+    painter.setPen(kInk);
+    painter.drawText(QPointF(x, y), label);
+  }
+  painter.restore();
+}
+
+void DrawSkyBars(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
+                 const QFont& font) {
+  painter.save();
+  painter.setFont(Unshaped(font));
+  const QFontMetricsF metrics(painter.font());
+  // The scale's numbers on the left; the labels under the bars.
+  const double scaleWidth = metrics.horizontalAdvance(QStringLiteral("50")) + 6;
+  double widest = 0;
+  for (const TSkyMark& mark : marks) {
+    widest = std::max(widest, metrics.horizontalAdvance(FromUtf8(mark.Label)));
+  }
+  const double slot =
+      marks.empty() ? 0 : (area.width() - scaleWidth) / static_cast<double>(marks.size());
+  // Labels lie across under their bars while they fit; beyond that they
+  // stand upright.
+  const bool upright = slot < widest + 2;
+  const double labelRoom = (upright ? widest : metrics.height()) + 4;
+  const QRectF chart(area.left() + scaleWidth, area.top() + metrics.height() / 2,
+                     area.width() - scaleWidth, area.height() - labelRoom - metrics.height() / 2);
+
+  painter.setPen(kInk);
+  constexpr int kStep = 10;  // dB-Hz between the scale's lines
+  for (int level = 0; level <= static_cast<int>(kBarFullScale); level += kStep) {
+    const double y = chart.bottom() - chart.height() * level / kBarFullScale;
+    painter.setPen(QPen(level == 0 ? kSkyOutlineColour : kGrid, 1));
+    painter.drawLine(QPointF(chart.left(), y), QPointF(chart.right(), y));
+    painter.setPen(kInk);
+    const QString number = QString::number(level);
+    painter.drawText(
+        QPointF(chart.left() - 4 - metrics.horizontalAdvance(number), y + metrics.ascent() / 2 - 1),
+        number);
+  }
+
+  const double barWidth = std::max(1.0, std::min(slot * 0.7, metrics.height() * 2));
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const TSkyMark& mark = marks[i];
+    const double middle = chart.left() + slot * (static_cast<double>(i) + 0.5);
+    const TMarkInk ink = InkOf(mark.State);
+    const double height = std::clamp(mark.Bar, 0.0, 1.0) * chart.height();
+    if (mark.State == TSkyState::NotTracked || height < 1) {
+      // No signal: an empty box on the baseline.
+      painter.setPen(QPen(ink.Edge, 1));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRectF(middle - barWidth / 2, chart.bottom() - 3, barWidth, 3));
+    } else {
+      painter.fillRect(QRectF(middle - barWidth / 2, chart.bottom() - height, barWidth, height),
+                       ink.Fill);
+    }
+    painter.setPen(kInk);
+    const QString label = FromUtf8(mark.Label);
+    const double width = metrics.horizontalAdvance(label);
+    if (upright) {
+      painter.save();
+      painter.translate(middle + metrics.ascent() / 2 - 1, chart.bottom() + 2 + width);
+      painter.rotate(-90);
+      painter.drawText(QPointF(0, 0), label);
+      painter.restore();
+    } else {
+      painter.drawText(QPointF(middle - width / 2, chart.bottom() + 2 + metrics.ascent()), label);
+    }
+  }
+  painter.restore();
+}
+
+TSkyDrawing::TSkyDrawing(QWidget* parent, TDraw draw) : QWidget(parent), draw_(draw) {}
+
+void TSkyDrawing::SetMarks(const std::vector<TSkyMark>& marks) {
+  if (marks == marks_) return;
+  marks_ = marks;
+  update();
+}
+
+void TSkyDrawing::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  draw_(painter, QRectF(rect()), marks_, font());
+}
+
+QString CutToArea(const QString& text, const QFont& font, int width, int height) {
+  const QFontMetrics metrics(font);
+  const int room = std::max(1, height / std::max(1, metrics.lineSpacing()));
+  QStringList lines = text.split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // the final line break
+  const bool more = lines.size() > room;
+  if (more) lines.resize(room);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QString line = lines[i];
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (more && i == lines.size() - 1) {
+      // Lines left out: the last one shown says so.
+      line = metrics.elidedText(line + QStringLiteral("…"), Qt::ElideRight, width);
+      if (!line.endsWith(QStringLiteral("…"))) line.append(QStringLiteral("…"));
+    }
+    lines[i] = metrics.elidedText(line, Qt::ElideRight, width);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+TSkyPanel::TSkyPanel(QWidget& form) {
+  const QFont title = TitleFont();
+  for (std::size_t row = 0; row < kSkyCaptions.size(); ++row) {
+    const int number = static_cast<int>(row) + 1;
+    auto* caption = new QLabel(FromUtf8(kSkyCaptions[row]), &form);
+    caption->setObjectName(QStringLiteral("SkyCaption%1").arg(number));
+    caption->setTextFormat(Qt::PlainText);
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    caption->setFont(title);
+    caption->setGeometry(PlaceOf(SkyCaptionRect(static_cast<int>(row))));
+    DrawWithoutShaping(*caption);
+    FitCaptionInLabel(*caption);
+
+    auto* value = new QLabel(&form);
+    value->setObjectName(QStringLiteral("SkyValue%1").arg(number));
+    value->setTextFormat(Qt::PlainText);
+    value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    value->setGeometry(PlaceOf(SkyValueRect(static_cast<int>(row))));
+    caption->setBuddy(value);
+    Captions[row] = caption;
+    Values[row] = value;
+  }
+
+  Table = new QTableWidget(0, static_cast<int>(kSkyColumns.size()), &form);
+  Table->setObjectName(QStringLiteral("SkyTable"));
+  Table->setGeometry(PlaceOf(kSkyTableRect));
+  QStringList headers;
+  for (const std::string_view column : kSkyColumns) headers << FromUtf8(column);
+  Table->setHorizontalHeaderLabels(headers);
+  Table->setAccessibleName(FromUtf8(kSkyCaptions[6]));
+  Table->verticalHeader()->hide();  // row numbers say nothing
+  Table->verticalHeader()->setDefaultSectionSize(QFontMetrics(form.font()).height() + 4);
+  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  Table->horizontalHeader()->setHighlightSections(false);
+  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Table->setSelectionMode(QAbstractItemView::SingleSelection);
+  Table->setWordWrap(false);
+  Table->setCornerButtonEnabled(false);
+
+  Plot = new TSkyDrawing(&form, DrawSkyPlot);
+  Plot->setObjectName(QStringLiteral("SkyPlot"));
+  Plot->setGeometry(PlaceOf(kSkyPlotRect));
+  Bars = new TSkyDrawing(&form, DrawSkyBars);
+  Bars->setObjectName(QStringLiteral("SkyBars"));
+  Bars->setGeometry(PlaceOf(kSkyBarsRect));
+}
+
+void TSkyPanel::Show(const TSkyView& view) {
+  if (view == shown_) return;
+  for (std::size_t row = 0; row < Values.size(); ++row) {
+    if (view.Values[row] == shown_.Values[row]) continue;
+    const QString before = Values[row]->text();
+    Values[row]->setText(FromUtf8(view.Values[row]));
+    ReportReadingChanged(*Values[row], before);
+  }
+  if (view.Rows != shown_.Rows) ShowRows(view.Rows);
+  Plot->SetMarks(view.Marks);
+  Bars->SetMarks(view.Marks);
+  shown_ = view;
+}
+
+void TSkyPanel::ShowRows(const std::vector<TSkyRow>& rows) {
+  const std::size_t before = shown_.Rows.size();
+  if (rows.size() != before) Table->setRowCount(static_cast<int>(rows.size()));
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (std::size_t column = 0; column < kSkyColumns.size(); ++column) {
+      const std::string& text = rows[row].Cells[column];
+      if (row < before && shown_.Rows[row].Cells[column] == text) continue;
+      const int r = static_cast<int>(row);
+      const int c = static_cast<int>(column);
+      if (QTableWidgetItem* item = Table->item(r, c)) {
+        item->setText(FromUtf8(text));
+        continue;
+      }
+      auto* item = new QTableWidgetItem(FromUtf8(text));
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      if (Centred(column)) item->setTextAlignment(Qt::AlignCenter);
+      Table->setItem(r, c, item);
+    }
+  }
+}
