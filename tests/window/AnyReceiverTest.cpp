@@ -15,6 +15,7 @@
 #include "FormFixture.h"
 #include "SentenceReader.h"
 #include "SimulatedReceiver.h"
+#include "SkyPanel.h"
 
 namespace {
 
@@ -87,9 +88,12 @@ TEST(AnyReceiver, ReadingsShowTheSentencesAndTheTitleNamesTheSpeed) {
   for (int tick = 0;; ++tick) {
     TWindowState shown = Snapshot(form);
     shown.Memo1 = QString();
-    EXPECT_EQ(shown, ShownAfter(readings, initial))
-        << "at the first reading's tick and " << tick << " after; read:\n"
-        << received.toStdString();
+    TWindowState expected = ShownAfter(readings, initial);
+    // Label3 keeps to its area beside the sky panel.
+    expected.Label3 = CutToArea(expected.Label3, form.Label3->font(), form.Label3->width(),
+                                form.Label3->height());
+    EXPECT_EQ(shown, expected) << "at the first reading's tick and " << tick << " after; read:\n"
+                               << received.toStdString();
     if (tick == 3) break;
     ASSERT_TRUE(nextRead()) << "no tick showed a read";
   }
