@@ -70,14 +70,29 @@ bool TUartLine::Send(std::string_view bytes) {
       idle = bits - 10 * count - idleBits;
       idleBits += idle;
     }
+    if (!SendAsHeard(chunk, idle)) return false;
+  }
+  return true;
+}
+
+// A few characters at a time, each piece as the reader's speed is just
+// before it goes: a pause of ours between the look and the write then lets
+// at most one piece through at a speed the reader has left, never a whole
+// sentence it could take for its own speed's.
+bool TUartLine::SendAsHeard(std::string_view chunk, std::int64_t idleBits) {
+  constexpr std::size_t kPiece = 8;
+  do {
+    const std::string_view piece = chunk.substr(0, kPiece);
+    chunk.remove_prefix(piece.size());
+    const std::int64_t idle = chunk.empty() ? idleBits : 0;
     const long readerBaud = line_.ReaderBaud();
     if (readerBaud == baud_) {
       wrongReader_.reset();
-      if (!line_.Send(chunk)) return false;
-    } else if (!line_.Send(Heard(chunk, readerBaud, idle))) {
+      if (!line_.Send(piece)) return false;
+    } else if (!line_.Send(Heard(piece, readerBaud, idle))) {
       return false;
     }
-  }
+  } while (!chunk.empty());
   return true;
 }
 

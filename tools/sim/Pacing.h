@@ -30,6 +30,8 @@ class TUartLine {
   bool Send(std::string_view bytes);
 
  private:
+  // Sends `chunk` as the reader hears it, then `idleBits` of idle line.
+  bool SendAsHeard(std::string_view chunk, std::int64_t idleBits);
   // What the reader gets of the line's next `bytes` and then `idleBits`.
   std::string Heard(std::string_view bytes, long readerBaud, std::int64_t idleBits);
 
