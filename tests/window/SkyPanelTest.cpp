@@ -210,6 +210,9 @@ TEST_F(SkyPanelFixture, TableReadsAsATableWithItsColumnHeaders) {
         QAccessibleTableCellInterface* place = cell->tableCellInterface();
         ASSERT_NE(place, nullptr);
         const QList<QAccessibleInterface*> headers = place->columnHeaderCells();
+        // Qt makes the header cells anew for whoever asks and keeps none:
+        // handed to its cache, they go with the table.
+        for (QAccessibleInterface* made : headers) QAccessible::uniqueId(made);
         ASSERT_EQ(headers.size(), 1);
         EXPECT_EQ(headers.front()->text(QAccessible::Name), header);
       }
