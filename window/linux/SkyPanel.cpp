@@ -280,7 +280,8 @@ bool SameLabels(const std::vector<TSkyMark>& a, const std::vector<TSkyMark>& b) 
 
 }  // namespace
 
-TSkyDrawing::TSkyDrawing(QWidget* parent, TSkyLayers layers) : QWidget(parent), layers_(layers) {
+TSkyDrawing::TSkyDrawing(QWidget* parent, const TSkyLayers& layers)
+    : QWidget(parent), layers_(layers) {
   // Each paint covers the whole widget with its cached images: nothing
   // beneath it needs painting first.
   setAttribute(Qt::WA_OpaquePaintEvent);

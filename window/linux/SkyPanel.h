@@ -67,7 +67,7 @@ struct TSkyLayers {
 class TSkyDrawing : public QWidget {
  public:
   using TDraw = TSkyDraw;
-  TSkyDrawing(QWidget* parent, TSkyLayers layers);
+  TSkyDrawing(QWidget* parent, const TSkyLayers& layers);
 
   // Repaints only when `marks` differ from those drawn.
   void SetMarks(const std::vector<TSkyMark>& marks);
