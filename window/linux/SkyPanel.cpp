@@ -3,8 +3,11 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
 #include <QStringList>
 #include <QTableWidget>
 #include <algorithm>
@@ -66,16 +69,63 @@ bool Centred(std::size_t column) { return column != 0 && column != 2; }
 
 }  // namespace
 
-void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
-                 const QFont& font) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setFont(Unshaped(font));
-  const QFontMetricsF metrics(painter.font());
+namespace {
+
+// Where the plot's rim lies in `area`, and the room kept around it.
+struct TPlotPlace {
+  QPointF Zenith;
+  double Radius;
+  double Room;
+};
+
+TPlotPlace PlotPlaceOf(const QRectF& area, const QFontMetricsF& metrics) {
   // Room around the rim for the labels of satellites on the horizon.
   const double room = metrics.height();
   const double radius = std::max(1.0, std::min(area.width(), area.height()) / 2 - room);
-  const QPointF zenith = area.center();
+  return {area.center(), radius, room};
+}
+
+// Where the bars' chart lies in `area`, the width of a bar's slot, and
+// whether the labels stand upright.
+struct TBarsPlace {
+  QRectF Chart;
+  double Slot;
+  bool Upright;
+};
+
+TBarsPlace BarsPlaceOf(const QRectF& area, const std::vector<TSkyMark>& marks,
+                       const QFontMetricsF& metrics) {
+  // The scale's numbers on the left; the labels under the bars.
+  const double scaleWidth = metrics.horizontalAdvance(QStringLiteral("50")) + 6;
+  double widest = 0;
+  for (const TSkyMark& mark : marks) {
+    widest = std::max(widest, metrics.horizontalAdvance(FromUtf8(mark.Label)));
+  }
+  const double slot =
+      marks.empty() ? 0 : (area.width() - scaleWidth) / static_cast<double>(marks.size());
+  // Labels lie across under their bars while they fit; beyond that they
+  // stand upright.
+  const bool upright = slot < widest + 2;
+  const double labelRoom = (upright ? widest : metrics.height()) + 4;
+  const QRectF chart(area.left() + scaleWidth, area.top() + metrics.height() / 2,
+                     area.width() - scaleWidth, area.height() - labelRoom - metrics.height() / 2);
+  return {chart, slot, upright};
+}
+
+double BarMiddle(const TBarsPlace& place, std::size_t i) {
+  return place.Chart.left() + place.Slot * (static_cast<double>(i) + 0.5);
+}
+
+}  // namespace
+
+void DrawSkyPlotBackground(QPainter& painter, const QRectF& area,
+                           const std::vector<TSkyMark>& /*marks*/, const QFont& font) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setFont(Unshaped(font));
+  const TPlotPlace place = PlotPlaceOf(area, QFontMetricsF(painter.font()));
+  const QPointF zenith = place.Zenith;
+  const double radius = place.Radius;
 
   painter.setPen(QPen(kSkyOutlineColour, 1));
   painter.setBrush(kSky);
@@ -91,14 +141,25 @@ void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMa
     painter.drawEllipse(zenith, ring * radius, ring * radius);
   }
   // North, up: a pointer on the rim.
-  const double tip = room * 0.8;
+  const double tip = place.Room * 0.8;
   QPainterPath north;
   north.moveTo(zenith.x(), zenith.y() - radius - tip);
   north.lineTo(zenith.x() - tip / 2, zenith.y() - radius);
   north.lineTo(zenith.x() + tip / 2, zenith.y() - radius);
   north.closeSubpath();
   painter.fillPath(north, kSkyOutlineColour);
+  painter.restore();
+}
 
+void DrawSkyPlotMarks(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
+                      const QFont& font) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setFont(Unshaped(font));
+  const QFontMetricsF metrics(painter.font());
+  const TPlotPlace place = PlotPlaceOf(area, metrics);
+  const QPointF zenith = place.Zenith;
+  const double radius = place.Radius;
   const double dot = std::max(3.0, metrics.height() * 0.4);
   for (const TSkyMark& mark : marks) {
     if (!mark.X || !mark.Y) continue;
@@ -122,25 +183,19 @@ void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMa
   painter.restore();
 }
 
-void DrawSkyBars(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
+void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
                  const QFont& font) {
+  DrawSkyPlotBackground(painter, area, marks, font);
+  DrawSkyPlotMarks(painter, area, marks, font);
+}
+
+void DrawSkyBarsBackground(QPainter& painter, const QRectF& area,
+                           const std::vector<TSkyMark>& marks, const QFont& font) {
   painter.save();
   painter.setFont(Unshaped(font));
   const QFontMetricsF metrics(painter.font());
-  // The scale's numbers on the left; the labels under the bars.
-  const double scaleWidth = metrics.horizontalAdvance(QStringLiteral("50")) + 6;
-  double widest = 0;
-  for (const TSkyMark& mark : marks) {
-    widest = std::max(widest, metrics.horizontalAdvance(FromUtf8(mark.Label)));
-  }
-  const double slot =
-      marks.empty() ? 0 : (area.width() - scaleWidth) / static_cast<double>(marks.size());
-  // Labels lie across under their bars while they fit; beyond that they
-  // stand upright.
-  const bool upright = slot < widest + 2;
-  const double labelRoom = (upright ? widest : metrics.height()) + 4;
-  const QRectF chart(area.left() + scaleWidth, area.top() + metrics.height() / 2,
-                     area.width() - scaleWidth, area.height() - labelRoom - metrics.height() / 2);
+  const TBarsPlace place = BarsPlaceOf(area, marks, metrics);
+  const QRectF& chart = place.Chart;
 
   painter.setPen(kInk);
   constexpr int kStep = 10;  // dB-Hz between the scale's lines
@@ -155,25 +210,13 @@ void DrawSkyBars(QPainter& painter, const QRectF& area, const std::vector<TSkyMa
         number);
   }
 
-  const double barWidth = std::max(1.0, std::min(slot * 0.7, metrics.height() * 2));
+  // The labels under the bars.
+  painter.setPen(kInk);
   for (std::size_t i = 0; i < marks.size(); ++i) {
-    const TSkyMark& mark = marks[i];
-    const double middle = chart.left() + slot * (static_cast<double>(i) + 0.5);
-    const TMarkInk ink = InkOf(mark.State);
-    const double height = std::clamp(mark.Bar, 0.0, 1.0) * chart.height();
-    if (mark.State == TSkyState::NotTracked || height < 1) {
-      // No signal: an empty box on the baseline.
-      painter.setPen(QPen(ink.Edge, 1));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(QRectF(middle - barWidth / 2, chart.bottom() - 3, barWidth, 3));
-    } else {
-      painter.fillRect(QRectF(middle - barWidth / 2, chart.bottom() - height, barWidth, height),
-                       ink.Fill);
-    }
-    painter.setPen(kInk);
-    const QString label = FromUtf8(mark.Label);
+    const double middle = BarMiddle(place, i);
+    const QString label = FromUtf8(marks[i].Label);
     const double width = metrics.horizontalAdvance(label);
-    if (upright) {
+    if (place.Upright) {
       painter.save();
       painter.translate(middle + metrics.ascent() / 2 - 1, chart.bottom() + 2 + width);
       painter.rotate(-90);
@@ -186,17 +229,99 @@ void DrawSkyBars(QPainter& painter, const QRectF& area, const std::vector<TSkyMa
   painter.restore();
 }
 
-TSkyDrawing::TSkyDrawing(QWidget* parent, TDraw draw) : QWidget(parent), draw_(draw) {}
+void DrawSkyBarsMarks(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
+                      const QFont& font) {
+  painter.save();
+  painter.setFont(Unshaped(font));
+  const QFontMetricsF metrics(painter.font());
+  const TBarsPlace place = BarsPlaceOf(area, marks, metrics);
+  const QRectF& chart = place.Chart;
+  const double barWidth = std::max(1.0, std::min(place.Slot * 0.7, metrics.height() * 2));
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const TSkyMark& mark = marks[i];
+    const double middle = BarMiddle(place, i);
+    const TMarkInk ink = InkOf(mark.State);
+    const double height = std::clamp(mark.Bar, 0.0, 1.0) * chart.height();
+    if (mark.State == TSkyState::NotTracked || height < 1) {
+      // No signal: an empty box on the baseline.
+      painter.setPen(QPen(ink.Edge, 1));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRectF(middle - barWidth / 2, chart.bottom() - 3, barWidth, 3));
+    } else {
+      painter.fillRect(QRectF(middle - barWidth / 2, chart.bottom() - height, barWidth, height),
+                       ink.Fill);
+    }
+  }
+  painter.restore();
+}
+
+void DrawSkyBars(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
+                 const QFont& font) {
+  DrawSkyBarsBackground(painter, area, marks, font);
+  DrawSkyBarsMarks(painter, area, marks, font);
+}
+
+namespace {
+
+// Whether `a` and `b` place the same satellites alike: all the plot shows.
+bool SamePlaces(const std::vector<TSkyMark>& a, const std::vector<TSkyMark>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const TSkyMark& x, const TSkyMark& y) {
+                      return x.Label == y.Label && x.X == y.X && x.Y == y.Y && x.State == y.State;
+                    });
+}
+
+// Whether `a` and `b` have the same labels in the same order: all the
+// bars' background depends on.
+bool SameLabels(const std::vector<TSkyMark>& a, const std::vector<TSkyMark>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const TSkyMark& x, const TSkyMark& y) { return x.Label == y.Label; });
+}
+
+}  // namespace
+
+TSkyDrawing::TSkyDrawing(QWidget* parent, const TSkyLayers& layers)
+    : QWidget(parent), layers_(layers) {
+  // Each paint covers the whole widget with its cached images: nothing
+  // beneath it needs painting first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void TSkyDrawing::SetMarks(const std::vector<TSkyMark>& marks) {
   if (marks == marks_) return;
+  if (!SameLabels(marks, marks_)) background_ = QPixmap();
+  if (layers_.ShowsBars || !SamePlaces(marks, marks_)) whole_ = QPixmap();
   marks_ = marks;
   update();
 }
 
-void TSkyDrawing::paintEvent(QPaintEvent* /*event*/) {
+QPixmap TSkyDrawing::Layer(const QPixmap& under, TDraw draw) const {
+  const qreal ratio = devicePixelRatioF();
+  QPixmap layer(size() * ratio);
+  layer.setDevicePixelRatio(ratio);
+  if (under.isNull()) {
+    layer.fill(palette().color(QPalette::Window));
+  } else {
+    layer.fill(Qt::transparent);
+  }
+  QPainter painter(&layer);
+  if (!under.isNull()) painter.drawPixmap(0, 0, under);
+  draw(painter, QRectF(rect()), marks_, font());
+  return layer;
+}
+
+void TSkyDrawing::paintEvent(QPaintEvent* event) {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = size() * ratio;
+  if (background_.size() != pixels || background_.devicePixelRatio() != ratio) {
+    background_ = Layer(QPixmap(), layers_.Background);
+    whole_ = QPixmap();
+  }
+  if (whole_.isNull()) whole_ = Layer(background_, layers_.Marks);
   QPainter painter(this);
-  draw_(painter, QRectF(rect()), marks_, font());
+  const QRect dirty = event->rect();
+  painter.drawPixmap(dirty, whole_,
+                     QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
 }
 
 QString CutToArea(const QString& text, const QFont& font, int width, int height) {
@@ -259,10 +384,10 @@ TSkyPanel::TSkyPanel(QWidget& form) {
   Table->setWordWrap(false);
   Table->setCornerButtonEnabled(false);
 
-  Plot = new TSkyDrawing(&form, DrawSkyPlot);
+  Plot = new TSkyDrawing(&form, {DrawSkyPlotBackground, DrawSkyPlotMarks, false});
   Plot->setObjectName(QStringLiteral("SkyPlot"));
   Plot->setGeometry(PlaceOf(kSkyPlotRect));
-  Bars = new TSkyDrawing(&form, DrawSkyBars);
+  Bars = new TSkyDrawing(&form, {DrawSkyBarsBackground, DrawSkyBarsMarks, true});
   Bars->setObjectName(QStringLiteral("SkyBars"));
   Bars->setGeometry(PlaceOf(kSkyBarsRect));
 }

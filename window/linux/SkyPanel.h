@@ -8,6 +8,7 @@
 // when their marks changed.
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -38,11 +39,35 @@ void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMa
 void DrawSkyBars(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
                  const QFont& font);
 
-// A widget that draws the marks it was last given with `draw`.
+// The plot and the bars in two layers each: what stays while the marks
+// move (the rim and rings; the scale and the bars' labels), and the marks.
+void DrawSkyPlotBackground(QPainter& painter, const QRectF& area,
+                           const std::vector<TSkyMark>& marks, const QFont& font);
+void DrawSkyPlotMarks(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
+                      const QFont& font);
+void DrawSkyBarsBackground(QPainter& painter, const QRectF& area,
+                           const std::vector<TSkyMark>& marks, const QFont& font);
+void DrawSkyBarsMarks(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
+                      const QFont& font);
+
+using TSkyDraw = void (*)(QPainter&, const QRectF&, const std::vector<TSkyMark>&, const QFont&);
+
+// How a TSkyDrawing draws: its background, which depends on the marks'
+// labels alone; its marks over it; and whether the marks' bars show, or
+// only their places and states.
+struct TSkyLayers {
+  TSkyDraw Background;
+  TSkyDraw Marks;
+  bool ShowsBars;
+};
+
+// A widget that draws the marks it was last given, opaque, from images it
+// keeps of its background and of the whole drawing, which it draws again
+// only when what they show changed.
 class TSkyDrawing : public QWidget {
  public:
-  using TDraw = void (*)(QPainter&, const QRectF&, const std::vector<TSkyMark>&, const QFont&);
-  TSkyDrawing(QWidget* parent, TDraw draw);
+  using TDraw = TSkyDraw;
+  TSkyDrawing(QWidget* parent, const TSkyLayers& layers);
 
   // Repaints only when `marks` differ from those drawn.
   void SetMarks(const std::vector<TSkyMark>& marks);
@@ -52,8 +77,14 @@ class TSkyDrawing : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TDraw draw_;
+  // `draw` of the marks into an image of the widget's pixels, over `under`,
+  // or over the window's colour when there is none.
+  [[nodiscard]] QPixmap Layer(const QPixmap& under, TDraw draw) const;
+
+  TSkyLayers layers_;
   std::vector<TSkyMark> marks_;
+  QPixmap background_;
+  QPixmap whole_;
 };
 
 // `text` as a label of `font` shows it inside a `width` by `height` area:
