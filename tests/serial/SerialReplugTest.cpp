@@ -139,7 +139,9 @@ TEST_P(Replug, TheReceiverIsReadAgainUnderItsNewName) {
     return;
   }
   EXPECT_EQ(failure, "");
-  EXPECT_TRUE(second.Exclusive()) << "held for the program alone";
+  // Opened on the control's own thread, which takes the line for itself as
+  // it opens it.
+  EXPECT_TRUE(PumpUntil([&] { return second.Exclusive(); })) << "held for the program alone";
   ASSERT_TRUE(second.Write("$GPRMC,again\r\n"));
   ASSERT_TRUE(PumpUntil([&] { return comm.InBufferCount() == 14; }));
   EXPECT_EQ(ReadReceivedText(comm), "$GPRMC,again\r\n");
