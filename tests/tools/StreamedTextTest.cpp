@@ -75,7 +75,7 @@ TEST(StreamedText, EdgeTextsInAnyPiecesMakeTheWholeTextsLine) {
 }
 
 // Texts put together from the walk's own words and delimiters, so that most
-// of them stop the walk somewhere: fixed seed, the same texts every run.
+// of them stop the walk somewhere: drawn the same way, the same texts every run.
 TEST(StreamedText, MadeUpTextsInAnyPiecesMakeTheWholeTextsLine) {
   const std::vector<std::string> words = {
       "$GPGGA", "$GPRMC", ",",  ",",    ",",  "\n",     "\r\n",      "A",

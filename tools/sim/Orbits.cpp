@@ -113,8 +113,8 @@ void Strengths(std::time_t now, TSkySatellite& satellite) {
 }  // namespace
 
 double SatelliteDraw(const TSkySatellite& satellite) {
-  const auto seed = static_cast<unsigned>(satellite.Id * 4 + static_cast<int>(satellite.System));
-  return static_cast<double>((seed * 2654435761U) >> 16U & 0xFFFFU) / 65536.0;
+  const auto which = static_cast<unsigned>(satellite.Id * 4 + static_cast<int>(satellite.System));
+  return static_cast<double>((which * 2654435761U) >> 16U & 0xFFFFU) / 65536.0;
 }
 
 std::vector<TSkySatellite> SatellitesInView(std::time_t now) {
