@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "ProcFigures.h"
 
 struct TThreadFigures {
   std::string Name;  // comm: a thread not named by its maker has the program's
@@ -46,19 +49,10 @@ inline std::map<std::string, std::string> SchedFields(const std::filesystem::pat
 // What status and stat say where there is no sched file; false when the
 // thread is gone.
 inline bool FromStatusAndStat(const std::filesystem::path& task, TThreadFigures& figures) {
-  std::ifstream status(task / "status");
-  bool read = false;
+  const std::optional<long> switches = StatusSwitches(task);
+  const bool read = switches.has_value();
+  figures.Switches += switches.value_or(0);
   std::string line;
-  while (std::getline(status, line)) {
-    std::istringstream fields(line);
-    std::string key;
-    long value = 0;
-    fields >> key >> value;
-    if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
-      figures.Switches += value;
-      read = true;
-    }
-  }
   std::ifstream stat(task / "stat");
   std::getline(stat, line);
   const std::size_t end = line.rfind(')');  // the name may hold blanks

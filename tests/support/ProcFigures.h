@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -59,6 +60,24 @@ inline double CpuMsOf(pid_t pid) {
   return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// A thread's context switches, voluntary and not, from its status file in
+// /proc/PID/task; nothing when the thread is gone.
+inline std::optional<long> StatusSwitches(const std::filesystem::path& task) {
+  std::ifstream status(task / "status");
+  std::optional<long> sum;
+  std::string line;
+  while (std::getline(status, line)) {
+    std::istringstream fields(line);
+    std::string key;
+    long value = 0;
+    fields >> key >> value;
+    if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+      sum = sum.value_or(0) + value;
+    }
+  }
+  return sum;
+}
+
 // Context switches of each thread of a process so far, by thread id: the
 // times it stopped running, whether to wait (voluntary: mostly to be woken
 // again later) or because the scheduler ran another (not voluntary). A
@@ -68,22 +87,10 @@ inline std::map<pid_t, long> ContextSwitchesOf(pid_t pid) {
   std::error_code error;
   const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
   for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream status(task.path() / "status");
-    long sum = 0;
-    bool read = false;
-    std::string line;
-    while (std::getline(status, line)) {
-      std::istringstream fields(line);
-      std::string key;
-      long value = 0;
-      fields >> key >> value;
-      if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
-        sum += value;
-        read = true;
-      }
-    }
     // A thread that ended between the listing and the read has no count.
-    if (read) switches[static_cast<pid_t>(std::stol(task.path().filename().string()))] = sum;
+    if (const std::optional<long> sum = StatusSwitches(task.path())) {
+      switches[static_cast<pid_t>(std::stol(task.path().filename().string()))] = *sum;
+    }
   }
   return switches;
 }
