@@ -11,11 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <system_error>
 
 struct TResident {
   long TotalKiB = -1;  // VmRSS
@@ -76,23 +74,6 @@ inline std::optional<long> StatusSwitches(const std::filesystem::path& task) {
     }
   }
   return sum;
-}
-
-// Context switches of each thread of a process so far, by thread id: the
-// times it stopped running, whether to wait (voluntary: mostly to be woken
-// again later) or because the scheduler ran another (not voluntary). A
-// thread's count goes with it when it ends.
-inline std::map<pid_t, long> ContextSwitchesOf(pid_t pid) {
-  std::map<pid_t, long> switches;
-  std::error_code error;
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    // A thread that ended between the listing and the read has no count.
-    if (const std::optional<long> sum = StatusSwitches(task.path())) {
-      switches[static_cast<pid_t>(std::stol(task.path().filename().string()))] = *sum;
-    }
-  }
-  return switches;
 }
 
 // Bytes the heap has handed out and not got back, in this process.
