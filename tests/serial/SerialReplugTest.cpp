@@ -63,14 +63,24 @@ class TAdapters {
     ASSERT_TRUE(QFile::link(QString::fromStdString(line.Path()), Path("dev/" + name)));
   }
 
-  // Unplugged: the kernel takes its entries away.
+  // Unplugged: the kernel takes its entries away, its number's among them.
   void Unplug(const QString& name) {
+    const QString number = QFileInfo(Path("sys/class/tty/" + name + "/dev")).exists()
+                               ? ReadBack("sys/class/tty/" + name + "/dev")
+                               : QString();
+    if (!number.isEmpty()) QFile::remove(Path("sys/dev/char/" + number));
     QFile::remove(Path("sys/class/tty/" + name));
     QFile::remove(Path("dev/" + name));
   }
 
  private:
   QString Path(const QString& relative) const { return root_.filePath(relative); }
+
+  QString ReadBack(const QString& file) const {
+    QFile in(Path(file));
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(in.readAll()).trimmed();
+  }
 
   void Write(const QString& file, const QString& value) {
     QDir().mkpath(QFileInfo(Path(file)).path());
@@ -119,7 +129,9 @@ TEST_P(Replug, TheReceiverIsReadAgainUnderItsNewName) {
   ASSERT_TRUE(PumpUntil([&] { return comm.InBufferCount() == 14; }));
   EXPECT_EQ(ReadReceivedText(comm), "$GPGGA,first\r\n");
 
-  first->Close();
+  // Its number stays taken until the test ends, so that no terminal opened
+  // beside this test is found under the receiver's old name.
+  first->HangUp();
   adapters.Unplug(QStringLiteral("ttyUSB0"));
   TPty second;
   adapters.Plug(QStringLiteral("ttyUSB1"), c.Back, second);

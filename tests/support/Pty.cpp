@@ -88,6 +88,11 @@ bool TPty::Exclusive() const {
   return ::ioctl(slave_, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
 }
 
+void TPty::HangUp() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+}
+
 void TPty::Close() {
   if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);

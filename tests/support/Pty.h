@@ -53,6 +53,12 @@ class TPty {
   // reader, and the device node disappears.
   void Close();
 
+  // The receiver goes away as Close has it, but the test keeps its end of
+  // the slave, so the terminal's number stays taken until the pair is
+  // destroyed: no other test running beside this one can be given it and
+  // be found under the gone receiver's name.
+  void HangUp();
+
  private:
   int master_ = -1;
   int slave_ = -1;
