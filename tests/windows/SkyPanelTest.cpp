@@ -2,8 +2,9 @@
 // device kept in memory, shown a view made by hand: the table read back as a
 // screen reader reads a list view, the places of every child window (nothing
 // overlaps, Label3 stays in its area, the form's controls keep theirs), the
-// drawings' colours and where they fall, and a view shown twice changing
-// nothing. Run at the screen's dpi and, with the suite, at 144.
+// drawings' colours and where they fall, a view shown twice changing
+// nothing, and the drawings painted from their images as a fresh panel
+// paints them. Run at the screen's dpi and, with the suite, at 144.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -366,8 +367,8 @@ TEST_F(SkyPanel, DrawsTheMarksByStateWithNorthUp) {
 }
 
 // The same view again writes nothing and leaves nothing to paint; a change
-// of one cell writes that cell alone, and new marks have the drawings
-// painted again.
+// of one cell writes that cell alone, a new SNR has the bars painted again
+// and not the plot, and a new place the plot.
 TEST_F(SkyPanel, AViewShownAgainChangesNothing) {
   // A hidden window keeps nothing to paint.
   form->Show(SW_SHOWNOACTIVATE);
@@ -396,8 +397,60 @@ TEST_F(SkyPanel, AViewShownAgainChangesNothing) {
   }
   next.Marks[2].Bar = 0.62;
   form->ShowSky(next);
-  EXPECT_TRUE(::GetUpdateRect(Panel().Plot, nullptr, FALSE));
+  EXPECT_FALSE(::GetUpdateRect(Panel().Plot, nullptr, FALSE)) << "no mark moved";
   EXPECT_TRUE(::GetUpdateRect(Panel().Bars, nullptr, FALSE));
+  ::UpdateWindow(form->Handle);
+  next.Marks[0].X = 0.25;
+  form->ShowSky(next);
+  EXPECT_TRUE(::GetUpdateRect(Panel().Plot, nullptr, FALSE));
+  EXPECT_FALSE(::GetUpdateRect(Panel().Bars, nullptr, FALSE)) << "no bar changed";
+}
+
+// Every pixel of a drawing.
+std::vector<COLORREF> PixelsOf(HWND drawing) {
+  const TPicture picture(drawing);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < picture.Height; ++y) {
+    for (int x = 0; x < picture.Width; ++x) pixels.push_back(picture.At(x, y));
+  }
+  return pixels;
+}
+
+// The drawings keep images of what they drew: after any views before it, a
+// view is painted as a panel that was shown it alone paints it. Each row
+// starts from the hand-made view and changes what a tick may change.
+TEST_F(SkyPanel, PaintsEachViewAsAFreshPanelDoes) {
+  std::vector<std::pair<const char*, TSkyView>> rows;
+  const auto row = [&](const char* what) -> TSkyView& {
+    return rows.emplace_back(what, HandMadeView()).second;
+  };
+  row("an SNR").Marks[0].Bar = 0.2;
+  row("a place").Marks[1].Y = 0.1;
+  row("a state").Marks[1].State = TSkyState::Used;
+  row("a label").Marks[2].Label = "R88";
+  row("a satellite more").Marks.push_back(Mark("C11", -0.1, -0.2, 0.9, TSkyState::Used));
+  row("a satellite less").Marks.pop_back();
+  row("none").Marks.clear();
+  // The plot before any view; then the hand-made view painted, so that each
+  // row is painted from the images it left.
+  const std::vector<COLORREF> empty = PixelsOf(Panel().Plot);
+  form->ShowSky(HandMadeView());
+  PixelsOf(Panel().Plot);
+  PixelsOf(Panel().Bars);
+  for (const auto& [what, view] : rows) {
+    SCOPED_TRACE(what);
+    form->ShowSky(view);
+    TSkyWindow fresh(::GetModuleHandleW(nullptr), std::make_unique<TFakeSerialDevice>(),
+                     AnyReceiver());
+    fresh.ShowSky(view);
+    EXPECT_EQ(PixelsOf(Panel().Plot), PixelsOf(fresh.Sky()->Plot));
+    EXPECT_EQ(PixelsOf(Panel().Bars), PixelsOf(fresh.Sky()->Bars));
+    // And back.
+    form->ShowSky(HandMadeView());
+    PixelsOf(Panel().Plot);
+    PixelsOf(Panel().Bars);
+  }
+  EXPECT_NE(PixelsOf(Panel().Plot), empty) << "the hand-made view's marks are drawn";
 }
 
 // The default reading has no panel: the window is the form's alone.
