@@ -1119,8 +1119,8 @@ class RecordedLogsAt38400(PlayedLogs, WineCase):
 class Relay:
     """The simulator writing to a pseudo-terminal of ours, set to its speed;
     each byte it writes is kept and passed on to `receiver` (the one COM4
-    names) until the relay is paused: the test knows every byte the program
-    read."""
+    names) until the relay is paused, and then what the test passes itself:
+    the test knows every byte the program read, and which came last."""
 
     def __init__(self, receiver, speed):
         self.receiver = receiver
@@ -1131,6 +1131,7 @@ class Relay:
         self.path = self.inlet.path
         self.passed = bytearray()
         self.passing = True
+        self.lock = threading.Lock()  # what passes, and whether it may
         self.running = True
         self.thread = threading.Thread(target=self.run, daemon=True)
         self.thread.start()
@@ -1143,12 +1144,22 @@ class Relay:
                 data = os.read(self.inlet.master, 4096)
             except OSError:
                 return
-            if self.passing:
-                self.passed += data
-                self.receiver.send(data)
+            with self.lock:
+                if self.passing:
+                    self.passed += data
+                    self.receiver.send(data)
 
     def pause(self):
-        self.passing = False
+        """Passes nothing more of the simulator's: what it passed is all
+        written to the receiver's port when this returns."""
+        with self.lock:
+            self.passing = False
+
+    def end_with(self, data):
+        """After pause: `data` passed on, the last bytes of the line."""
+        with self.lock:
+            self.passed += data
+            self.receiver.send(data)
 
     def close(self):
         self.running = False
@@ -1246,24 +1257,23 @@ class Sky(WineCase):
         wait_until("the 3D fix", 20, lambda: self.driver("sky")["values"][3] == "3D")
 
         # What the line brought, read to its end: the window shows it all.
+        # A tick that read nothing does not tell that the window has read
+        # all there was, so the line ends with an RMC sentence no second of
+        # the simulator's sends: once the window shows its time, everything
+        # before it has been read, and a tick after that has shown the sky.
         relay.pause()
-        self.driver("idle", 5000)
+        relay.end_with(RMC)
+        decoded = self.decoded(relay.passed)
+        wait_until("the window's read of the line's last sentence", 15,
+                   lambda: self.driver("texts")["Label5"] == decoded["LocalTime"])
         self.driver("idle", 5000)
         sky = self.driver("sky")
-        decoded = self.decoded(relay.passed)
         wanted = sorted(self.row_of(satellite) for satellite in decoded["InView"])
         self.assertGreater(len(wanted), 12)
         self.assertTrue(any(row[6] == "✓" for row in wanted))
-        # Which satellites the fix uses is renewed by the receiver's GSAs and
-        # forgotten after ten reads; the window's reads are its ticks, the
-        # decoder's a second's worth each, so the marks may differ where a
-        # list was renewed or dropped at the edge of a read. The sky itself
-        # is what the line brought.
-        self.assertEqual(sorted(row[:6] for row in sky["rows"]),
-                         sorted(row[:6] for row in wanted))
-        used = {(row[0], int(row[1])) for row in sky["rows"] if row[6] == "✓"}
-        self.assertTrue(used, "the fix uses none of the satellites")
-        in_view = {(row[0], int(row[1])) for row in sky["rows"]}
+        self.assertEqual(sorted(sky["rows"]), wanted)
+        used = {(row[0], int(row[1])) for row in wanted if row[6] == "✓"}
+        in_view = {(row[0], int(row[1])) for row in wanted}
         self.assertEqual(sky["values"][6], f"{len(in_view)} 顆，使用 {len(used)} 顆")
         self.assertEqual(self.first_fix(), f"{seconds} 秒", "the first fix stays as it was")
         self.assertEqual(sky["values"][3], decoded["FixMode"])
