@@ -3,13 +3,16 @@
 // screen reader reads a list view, the places of every child window (nothing
 // overlaps, Label3 stays in its area, the form's controls keep theirs), the
 // drawings' colours and where they fall, a view shown twice changing
-// nothing, and the drawings painted from their images as a fresh panel
-// paints them. Run at the screen's dpi and, with the suite, at 144.
+// nothing, the drawings painted from their images as a fresh panel paints
+// them, and the table named for a screen reader and reached by Tab. Run at
+// the screen's dpi and, with the suite, at 144.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 // These build on <windows.h>.
 #include <commctrl.h>
+#include <objbase.h>
+#include <oleacc.h>
 
 #include <array>
 #include <memory>
@@ -451,6 +454,68 @@ TEST_F(SkyPanel, PaintsEachViewAsAFreshPanelDoes) {
     PixelsOf(Panel().Bars);
   }
   EXPECT_NE(PixelsOf(Panel().Plot), empty) << "the hand-made view's marks are drawn";
+}
+
+// COM on this thread, as the program's start-up has it, while this lives.
+class TApartment {
+ public:
+  TApartment() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~TApartment() {
+    if (SUCCEEDED(result_)) ::CoUninitialize();
+  }
+  TApartment(const TApartment&) = delete;
+  TApartment& operator=(const TApartment&) = delete;
+
+ private:
+  HRESULT result_;
+};
+
+// A window's name as a screen reader asks for it (MSAA).
+std::wstring AccessibleName(HWND window) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible)))) {
+    return L"(no accessible object)";
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring text = L"(no name)";
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) {
+    text.assign(name, ::SysStringLen(name));
+    ::SysFreeString(name);
+  }
+  accessible->Release();
+  return text;
+}
+
+// The table is named by its caption, as the Linux table is, for a screen
+// reader; Tab reaches it after the form's last control and goes on to the
+// first, and Shift+Tab back.
+TEST(SkyPanelTable, IsNamedAndReachedByTab) {
+  const TApartment apartment;
+  const TScopedVariable com4{"SATWATCHER_COM4", "gps"};
+  TSkyWindow form(::GetModuleHandleW(nullptr), std::make_unique<TFakeSerialDevice>(),
+                  AnyReceiver());
+  form.ShowSky(HandMadeView());
+  const HWND table = form.Sky()->Table;
+  EXPECT_EQ(WindowText(table), kSkyTableName);
+  EXPECT_EQ(AccessibleName(table), OwnText(kSkyTableName));
+
+  const TFormControl* first = nullptr;
+  const TFormControl* last = nullptr;
+  for (const TFormControl& control : kForm2Controls) {
+    if (control.TabOrder < 0) continue;
+    if (first == nullptr || control.TabOrder < first->TabOrder) first = &control;
+    if (last == nullptr || control.TabOrder > last->TabOrder) last = &control;
+  }
+  ASSERT_NE(last, nullptr);
+  EXPECT_NE(::GetWindowLongW(table, GWL_STYLE) & WS_TABSTOP, 0);
+  EXPECT_EQ(::GetNextDlgTabItem(form.Handle, ::GetDlgItem(form.Handle, last->Id), FALSE), table);
+  EXPECT_EQ(::GetNextDlgTabItem(form.Handle, table, FALSE), ::GetDlgItem(form.Handle, first->Id));
+  EXPECT_EQ(::GetNextDlgTabItem(form.Handle, ::GetDlgItem(form.Handle, first->Id), TRUE), table);
 }
 
 // The default reading has no panel: the window is the form's alone.

@@ -1172,14 +1172,16 @@ class Sky(WineCase):
     receiver of today from a cold start at 9600 baud: 首次定位 counts the
     seconds from 接收 while the receiver searches, then gives the seconds to
     the fix; the satellite table, read as a screen reader reads a list view,
-    holds the satellites the sentences sent, as satwatcher-decode reads the
-    same bytes; and at 96 and 144 dpi the plot and the bars are drawn, no
-    window of the panel over another control, the window on the screen."""
+    is named as the Linux one and holds the satellites the sentences sent,
+    as satwatcher-decode reads the same bytes, and Tab reaches it; and at 96
+    and 144 dpi the plot and the bars are drawn, no window of the panel over
+    another control, the window on the screen."""
 
     SPEED = 9600
     COLD = 10  # seconds with no fix: room for the program to start under a loaded Wine
     OPTIONS = ["--any-receiver", "--speed", str(SPEED)]
     HEADERS = ["系統", "編號", "訊號", "仰角", "方位角", "訊號強度", "定位"]
+    TABLE_NAME = "可見衛星"  # as the Linux table's
     SYSTEMS = {"GP": "GPS", "GL": "GLONASS", "GA": "Galileo", "GB": "北斗", "BD": "北斗",
                "GQ": "QZSS", "QZ": "QZSS", "GI": "NavIC"}
     # NMEA 4.11's signal IDs of the systems the simulator plays.
@@ -1239,6 +1241,8 @@ class Sky(WineCase):
         self.driver("click", "Button1")
         sky = self.driver("sky")
         self.assertEqual(sky["headers"], self.HEADERS)
+        self.assertEqual(sky["name"], self.TABLE_NAME)
+        self.assertEqual(sky["accessible_name"], self.TABLE_NAME)
         self.assertEqual(sky["captions"], ["海拔", "速度", "航向", "定位模式", "精度因子",
                                            "首次定位", "可見衛星"])
         searching = []
@@ -1280,6 +1284,15 @@ class Sky(WineCase):
         self.assertEqual(sky["values"][4],
                          f"P {decoded['Pdop']}  H {decoded['Hdop']}  V {decoded['Vdop']}")
         self.assertEqual(sky["values"][0], f"{decoded['Altitude']} 公尺")
+
+    def test_tab_reaches_the_table_after_the_form_and_goes_on(self):
+        self.start(args=self.OPTIONS)
+        self.driver("press", "Memo1")
+        self.assertEqual(self.driver("focus")["focus"], "Memo1")
+        for key, name in (("TAB", "SkyTable"), ("TAB", "Edit1"), ("SHIFT+TAB", "SkyTable"),
+                          ("SHIFT+TAB", "Memo1")):
+            self.driver("key", key)
+            self.assertEqual(self.driver("focus")["focus"], name, f"after {key}")
 
     def drawn_at(self, dpi):
         """The window at `dpi`, the simulator's sky fixed in it: a screenshot,

@@ -373,7 +373,7 @@ TSkyPanel::TSkyPanel(QWidget& form) {
   QStringList headers;
   for (const std::string_view column : kSkyColumns) headers << FromUtf8(column);
   Table->setHorizontalHeaderLabels(headers);
-  Table->setAccessibleName(FromUtf8(kSkyCaptions[6]));
+  Table->setAccessibleName(FromUtf8(kSkyTableName));
   Table->verticalHeader()->hide();  // row numbers say nothing
   Table->verticalHeader()->setDefaultSectionSize(QFontMetrics(form.font()).height() + 4);
   Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

@@ -2,6 +2,8 @@
 
 // These build on <windows.h>.
 #include <commctrl.h>
+#include <objbase.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +84,19 @@ HWND Make(HWND parent, HINSTANCE instance, const wchar_t* className, const wchar
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   if (window == nullptr) ThrowSystemError("A control of the sky panel could not be made");
   return window;
+}
+
+// Gives a window its name for a screen reader, over the one it would be
+// found by; the window works without.
+void NameForScreenReaders(HWND window, const std::wstring& name) {
+  IAccPropServices* names = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&names)))) {
+    return;
+  }
+  names->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                        name.c_str());
+  names->Release();
 }
 
 // A pen and a brush selected into a DC for as long as it lives.
@@ -252,9 +267,14 @@ TWin32SkyPanel::TWin32SkyPanel(HWND parent, HINSTANCE instance) {
     Values[row] = Make(parent, instance, L"STATIC", L"",
                        SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE, 0, kSkyValueId + offset);
   }
-  Table = Make(parent, instance, WC_LISTVIEWW, L"",
+  // Named by its window text, which a list view does not show; a screen
+  // reader on Windows names it by the label before it instead (here the
+  // count's value), so the name is also given as its own.
+  const std::wstring tableName = OwnText(kSkyTableName);
+  Table = Make(parent, instance, WC_LISTVIEWW, tableName.c_str(),
                WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                WS_EX_CLIENTEDGE, kSkyTableId);
+  NameForScreenReaders(Table, tableName);
   ::SendMessageW(Table, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                  LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (std::size_t column = 0; column < kSkyColumns.size(); ++column) {
