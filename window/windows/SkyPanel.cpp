@@ -498,10 +498,9 @@ void TWin32SkyPanel::DrawPlotBackground(HDC dc, const RECT& area) const {
     Text(dc, x - size.cx / 2, y - size.cy / 2, text);
   };
   const int letterAt = radius + place.Margin / 2 + 1;
-  centred(cx, cy - letterAt, L"N");
-  centred(cx, cy + letterAt, L"S");
-  centred(cx + letterAt, cy, L"E");
-  centred(cx - letterAt, cy, L"W");
+  for (const TSkyCompassPoint& point : kSkyCompass) {
+    centred(cx + point.East * letterAt, cy + point.South * letterAt, OwnText(point.Letter));
+  }
 }
 
 // Each satellite a dot with its label, over the background.
