@@ -41,6 +41,18 @@ inline constexpr TSkyRect SkyValueRect(int row) {
 // The sky plot, below the readings.
 inline constexpr TSkyRect kSkyPlotRect{352, 216, 288, 288};
 
+// The plot's rim is marked with the four points of the compass, each a
+// letter just outside the horizon: they say which way is east as well as
+// north, which a plot of the sky may put either way. East and South are the
+// steps from the zenith to the point, in the screen's axes.
+struct TSkyCompassPoint {
+  const char* Letter;
+  int East;
+  int South;
+};
+inline constexpr std::array<TSkyCompassPoint, 4> kSkyCompass{
+    {{"N", 0, -1}, {"E", 1, 0}, {"S", 0, 1}, {"W", -1, 0}}};
+
 // The satellite table, and the signal bars below it.
 inline constexpr TSkyRect kSkyTableRect{656, 16, 516, 344};
 inline constexpr TSkyRect kSkyBarsRect{656, 376, 516, 184};

@@ -18,6 +18,10 @@
 inline constexpr std::array<std::string_view, 7> kSkyCaptions{
     "海拔", "速度", "航向", "定位模式", "精度因子", "首次定位", "可見衛星"};
 
+// The satellite table's name, as a screen reader says it: the caption of
+// the count of the satellites it lists.
+inline constexpr std::string_view kSkyTableName = kSkyCaptions[6];
+
 // The satellite table's column headers, left to right.
 inline constexpr std::array<std::string_view, 7> kSkyColumns{"系統",   "編號",     "訊號", "仰角",
                                                              "方位角", "訊號強度", "定位"};

@@ -1,11 +1,13 @@
 // sky_draw.exe: what drawing the sky panel costs a tick, under Wine or on
 // Windows. The panel is made in a hidden window at 96 dpi (or the dpi given
 // as the first argument) and shown a sky of 41 satellites on 52 signals;
-// then, each round, the plot and the bars are drawn whole through their
-// memory DCs (WM_PRINTCLIENT, the same drawing WM_PAINT does), and the panel
-// is shown a view with every SNR changed (what a tick of a moving sky
-// writes). Prints the median and the slowest round of each, in
-// microseconds. The target: the drawing under 1 ms a tick.
+// then, each round, the plot and the bars are painted whole (WM_PRINTCLIENT,
+// the same painting WM_PAINT does), and the panel is shown a view with
+// every SNR changed (what most ticks of a moving sky write). Then the same
+// again with every satellite moved as well, so that the plot's marks are
+// drawn again too. Prints the median and the slowest round of each, in
+// microseconds; the slowest painting holds the first, which makes the
+// drawings' images. The target: the painting under 1 ms a tick.
 //
 //   sky_draw.exe [DPI] [ROUNDS]
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Dpi.h"
@@ -31,7 +34,8 @@ double Now() {
   return static_cast<double>(counter.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
 }
 
-TSkyView Sky(int tick) {
+// `moved`: each satellite a little further along its way each tick.
+TSkyView Sky(int tick, bool moved = false) {
   static constexpr const char* kSystems[]{"GPS", "GLONASS", "Galileo", "北斗"};
   static constexpr const char* kLetters[]{"G", "R", "E", "C"};
   TSkyView view;
@@ -48,7 +52,7 @@ TSkyView Sky(int tick) {
     }
     TSkyMark mark;
     mark.Label = kLetters[system] + number;
-    const double angle = satellite * 0.153;
+    const double angle = satellite * 0.153 + (moved ? tick * 0.01 : 0);
     const double radius = (satellite % 9) / 9.0;
     mark.X = radius * std::sin(angle);
     mark.Y = -radius * std::cos(angle);
@@ -89,28 +93,36 @@ int main(int argc, char** argv) {
   ::ReleaseDC(nullptr, screen);
   const HGDIOBJ old = ::SelectObject(dc, bitmap);
 
-  std::vector<double> drawn;
-  std::vector<double> shown;
-  for (int round = 1; round <= rounds; ++round) {
-    const double start = Now();
-    ::SendMessageW(panel.Plot, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    ::SendMessageW(panel.Bars, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    drawn.push_back(Now() - start);
-    const TSkyView next = Sky(round);
-    const double before = Now();
-    panel.Show(next);
-    shown.push_back(Now() - before);
-  }
+  const auto run = [&](bool moved) {
+    std::vector<double> drawn;
+    std::vector<double> shown;
+    for (int round = 1; round <= rounds; ++round) {
+      const double start = Now();
+      ::SendMessageW(panel.Plot, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      ::SendMessageW(panel.Bars, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      drawn.push_back(Now() - start);
+      const TSkyView next = Sky(round, moved);
+      const double before = Now();
+      panel.Show(next);
+      shown.push_back(Now() - before);
+    }
+    return std::pair(Of(drawn), Of(shown));
+  };
+  const auto [draw, show] = run(false);
+  const auto [drawMoved, showMoved] = run(true);
   ::SelectObject(dc, old);
   ::DeleteObject(bitmap);
   ::DeleteDC(dc);
   ::DestroyWindow(parent);
 
-  const TFigures draw = Of(drawn);
-  const TFigures show = Of(shown);
   std::printf("sky panel at %u dpi, %d rounds, 41 satellites on 52 signals\n", dpi, rounds);
-  std::printf("plot and bars drawn: median %.0f us, slowest %.0f us\n", draw.Median, draw.Slowest);
+  std::printf("plot and bars painted: median %.0f us, slowest %.0f us\n", draw.Median,
+              draw.Slowest);
   std::printf("a new view shown (every SNR changed): median %.0f us, slowest %.0f us\n",
               show.Median, show.Slowest);
+  std::printf("plot and bars painted, every satellite moved: median %.0f us, slowest %.0f us\n",
+              drawMoved.Median, drawMoved.Slowest);
+  std::printf("a new view shown (every satellite moved): median %.0f us, slowest %.0f us\n",
+              showMoved.Median, showMoved.Slowest);
   return 0;
 }

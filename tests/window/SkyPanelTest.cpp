@@ -373,4 +373,41 @@ TEST_F(SkyPanelFixture, PlotAndBarsDrawEachSatelliteInItsStatesInk) {
   EXPECT_GT(usedHeight, bars.height() / 2);
 }
 
+// With no satellite in it, the plot's only dark ink is the rim's letters:
+// one at each point of the compass, in the middle of its side, and none in
+// a corner.
+TEST_F(SkyPanelFixture, PlotMarksThePointsOfTheCompassOutsideTheRim) {
+  ShowAndPaint(TSkyView{});
+  const QImage plot = panel->Plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const int w = plot.width();
+  const int h = plot.height();
+  const auto inkIn = [&](int left, int top, int right, int bottom) {
+    int dark = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) dark += QColor(plot.pixel(x, y)).lightness() < 96;
+    }
+    return dark;
+  };
+  const struct {
+    const char* Where;
+    int Left, Top, Right, Bottom;
+    bool Inked;
+  } places[] = {
+      {"N", w * 3 / 8, 0, w * 5 / 8, h / 8, true},
+      {"E", w * 7 / 8, h * 3 / 8, w, h * 5 / 8, true},
+      {"S", w * 3 / 8, h * 7 / 8, w * 5 / 8, h, true},
+      {"W", 0, h * 3 / 8, w / 8, h * 5 / 8, true},
+      {"north-west", 0, 0, w / 8, h / 8, false},
+      {"south-east", w * 7 / 8, h * 7 / 8, w, h, false},
+  };
+  for (const auto& place : places) {
+    const int ink = inkIn(place.Left, place.Top, place.Right, place.Bottom);
+    if (place.Inked) {
+      EXPECT_GT(ink, 4) << place.Where;
+    } else {
+      EXPECT_EQ(ink, 0) << place.Where;
+    }
+  }
+}
+
 }  // namespace

@@ -2,13 +2,17 @@
 // device kept in memory, shown a view made by hand: the table read back as a
 // screen reader reads a list view, the places of every child window (nothing
 // overlaps, Label3 stays in its area, the form's controls keep theirs), the
-// drawings' colours and where they fall, and a view shown twice changing
-// nothing. Run at the screen's dpi and, with the suite, at 144.
+// drawings' colours and where they fall, a view shown twice changing
+// nothing, the drawings painted from their images as a fresh panel paints
+// them, and the table named for a screen reader and reached by Tab. Run at
+// the screen's dpi and, with the suite, at 144.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 // These build on <windows.h>.
 #include <commctrl.h>
+#include <objbase.h>
+#include <oleacc.h>
 
 #include <array>
 #include <memory>
@@ -365,9 +369,50 @@ TEST_F(SkyPanel, DrawsTheMarksByStateWithNorthUp) {
   }
 }
 
+// With no satellite in it, the plot's only dark ink is the rim's letters:
+// one at each point of the compass, in the middle of its side, and none in
+// a corner.
+TEST_F(SkyPanel, PlotMarksThePointsOfTheCompassOutsideTheRim) {
+  form->ShowSky(TSkyView{});
+  const TPicture plot(Panel().Plot);
+  const int w = plot.Width;
+  const int h = plot.Height;
+  const auto inkIn = [&](int left, int top, int right, int bottom) {
+    int dark = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        const COLORREF at = plot.At(x, y);
+        // Darker than the grid's grey: the letters' ink, anti-aliased.
+        dark += GetRValue(at) + GetGValue(at) + GetBValue(at) < 3 * 160;
+      }
+    }
+    return dark;
+  };
+  const struct {
+    const char* Where;
+    int Left, Top, Right, Bottom;
+    bool Inked;
+  } places[] = {
+      {"N", w * 3 / 8, 0, w * 5 / 8, h / 8, true},
+      {"E", w * 7 / 8, h * 3 / 8, w, h * 5 / 8, true},
+      {"S", w * 3 / 8, h * 7 / 8, w * 5 / 8, h, true},
+      {"W", 0, h * 3 / 8, w / 8, h * 5 / 8, true},
+      {"north-west", 0, 0, w / 8, h / 8, false},
+      {"south-east", w * 7 / 8, h * 7 / 8, w, h, false},
+  };
+  for (const auto& place : places) {
+    const int ink = inkIn(place.Left, place.Top, place.Right, place.Bottom);
+    if (place.Inked) {
+      EXPECT_GT(ink, 4) << place.Where;
+    } else {
+      EXPECT_EQ(ink, 0) << place.Where;
+    }
+  }
+}
+
 // The same view again writes nothing and leaves nothing to paint; a change
-// of one cell writes that cell alone, and new marks have the drawings
-// painted again.
+// of one cell writes that cell alone, a new SNR has the bars painted again
+// and not the plot, and a new place the plot.
 TEST_F(SkyPanel, AViewShownAgainChangesNothing) {
   // A hidden window keeps nothing to paint.
   form->Show(SW_SHOWNOACTIVATE);
@@ -396,8 +441,122 @@ TEST_F(SkyPanel, AViewShownAgainChangesNothing) {
   }
   next.Marks[2].Bar = 0.62;
   form->ShowSky(next);
-  EXPECT_TRUE(::GetUpdateRect(Panel().Plot, nullptr, FALSE));
+  EXPECT_FALSE(::GetUpdateRect(Panel().Plot, nullptr, FALSE)) << "no mark moved";
   EXPECT_TRUE(::GetUpdateRect(Panel().Bars, nullptr, FALSE));
+  ::UpdateWindow(form->Handle);
+  next.Marks[0].X = 0.25;
+  form->ShowSky(next);
+  EXPECT_TRUE(::GetUpdateRect(Panel().Plot, nullptr, FALSE));
+  EXPECT_FALSE(::GetUpdateRect(Panel().Bars, nullptr, FALSE)) << "no bar changed";
+}
+
+// Every pixel of a drawing.
+std::vector<COLORREF> PixelsOf(HWND drawing) {
+  const TPicture picture(drawing);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < picture.Height; ++y) {
+    for (int x = 0; x < picture.Width; ++x) pixels.push_back(picture.At(x, y));
+  }
+  return pixels;
+}
+
+// The drawings keep images of what they drew: after any views before it, a
+// view is painted as a panel that was shown it alone paints it. Each row
+// starts from the hand-made view and changes what a tick may change.
+TEST_F(SkyPanel, PaintsEachViewAsAFreshPanelDoes) {
+  std::vector<std::pair<const char*, TSkyView>> rows;
+  const auto row = [&](const char* what) -> TSkyView& {
+    return rows.emplace_back(what, HandMadeView()).second;
+  };
+  row("an SNR").Marks[0].Bar = 0.2;
+  row("a place").Marks[1].Y = 0.1;
+  row("a state").Marks[1].State = TSkyState::Used;
+  row("a label").Marks[2].Label = "R88";
+  row("a satellite more").Marks.push_back(Mark("C11", -0.1, -0.2, 0.9, TSkyState::Used));
+  row("a satellite less").Marks.pop_back();
+  row("none").Marks.clear();
+  // The plot before any view; then the hand-made view painted, so that each
+  // row is painted from the images it left.
+  const std::vector<COLORREF> empty = PixelsOf(Panel().Plot);
+  form->ShowSky(HandMadeView());
+  PixelsOf(Panel().Plot);
+  PixelsOf(Panel().Bars);
+  for (const auto& [what, view] : rows) {
+    SCOPED_TRACE(what);
+    form->ShowSky(view);
+    TSkyWindow fresh(::GetModuleHandleW(nullptr), std::make_unique<TFakeSerialDevice>(),
+                     AnyReceiver());
+    fresh.ShowSky(view);
+    EXPECT_EQ(PixelsOf(Panel().Plot), PixelsOf(fresh.Sky()->Plot));
+    EXPECT_EQ(PixelsOf(Panel().Bars), PixelsOf(fresh.Sky()->Bars));
+    // And back.
+    form->ShowSky(HandMadeView());
+    PixelsOf(Panel().Plot);
+    PixelsOf(Panel().Bars);
+  }
+  EXPECT_NE(PixelsOf(Panel().Plot), empty) << "the hand-made view's marks are drawn";
+}
+
+// COM on this thread, as the program's start-up has it, while this lives.
+class TApartment {
+ public:
+  TApartment() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~TApartment() {
+    if (SUCCEEDED(result_)) ::CoUninitialize();
+  }
+  TApartment(const TApartment&) = delete;
+  TApartment& operator=(const TApartment&) = delete;
+
+ private:
+  HRESULT result_;
+};
+
+// A window's name as a screen reader asks for it (MSAA).
+std::wstring AccessibleName(HWND window) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible)))) {
+    return L"(no accessible object)";
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring text = L"(no name)";
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) {
+    text.assign(name, ::SysStringLen(name));
+    ::SysFreeString(name);
+  }
+  accessible->Release();
+  return text;
+}
+
+// The table is named by its caption, as the Linux table is, for a screen
+// reader; Tab reaches it after the form's last control and goes on to the
+// first, and Shift+Tab back.
+TEST(SkyPanelTable, IsNamedAndReachedByTab) {
+  const TApartment apartment;
+  const TScopedVariable com4{"SATWATCHER_COM4", "gps"};
+  TSkyWindow form(::GetModuleHandleW(nullptr), std::make_unique<TFakeSerialDevice>(),
+                  AnyReceiver());
+  form.ShowSky(HandMadeView());
+  const HWND table = form.Sky()->Table;
+  EXPECT_EQ(WindowText(table), kSkyTableName);
+  EXPECT_EQ(AccessibleName(table), OwnText(kSkyTableName));
+
+  const TFormControl* first = nullptr;
+  const TFormControl* last = nullptr;
+  for (const TFormControl& control : kForm2Controls) {
+    if (control.TabOrder < 0) continue;
+    if (first == nullptr || control.TabOrder < first->TabOrder) first = &control;
+    if (last == nullptr || control.TabOrder > last->TabOrder) last = &control;
+  }
+  ASSERT_NE(last, nullptr);
+  EXPECT_NE(::GetWindowLongW(table, GWL_STYLE) & WS_TABSTOP, 0);
+  EXPECT_EQ(::GetNextDlgTabItem(form.Handle, ::GetDlgItem(form.Handle, last->Id), FALSE), table);
+  EXPECT_EQ(::GetNextDlgTabItem(form.Handle, table, FALSE), ::GetDlgItem(form.Handle, first->Id));
+  EXPECT_EQ(::GetNextDlgTabItem(form.Handle, ::GetDlgItem(form.Handle, first->Id), TRUE), table);
 }
 
 // The default reading has no panel: the window is the form's alone.

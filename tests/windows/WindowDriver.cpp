@@ -22,7 +22,8 @@
 //                           keyboard would (SendInput): RETURN, SPACE, TAB,
 //                           SHIFT+TAB, LEFT, RIGHT, UP, DOWN, ESCAPE
 //   focus                   the name of the control that has the keyboard
-//                           focus in the program's window ("" for none)
+//                           focus in the program's window ("" for none;
+//                           "SkyTable" for the sky panel's table)
 //   settext NAME TEXT       puts TEXT (UTF-8, no blanks) into an edit box
 //   tick MS                 waits for a tick that received something (the
 //                           memo shows text), then gives every control's text
@@ -30,8 +31,9 @@
 //                           is empty)
 //   sky                     the sky panel of the reading for any receiver, as
 //                           a screen reader reads it: each reading's caption
-//                           and value, the list view's column headers and
-//                           its rows, cell by cell
+//                           and value, the list view's name (its window text,
+//                           and what MSAA gives), its column headers and its
+//                           rows, cell by cell
 //   rect NAME               a control's place on the screen (its client area)
 //   frame NAME              the same with its frame and edges
 //   hide NAME               hides a control
@@ -62,6 +64,8 @@
 #include <windows.h>
 // These build on <windows.h>.
 #include <commctrl.h>
+#include <objbase.h>
+#include <oleacc.h>
 #include <psapi.h>
 
 #include <chrono>
@@ -115,6 +119,27 @@ std::string Bytes(std::string_view hex) {
     bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
   }
   return bytes;
+}
+
+// A window's name as a screen reader asks for it (MSAA), from any process.
+std::string AccessibleName(HWND window) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible)))) {
+    throw TFailure{"no accessible object"};
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring text;
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) {
+    text.assign(name, ::SysStringLen(name));
+    ::SysFreeString(name);
+  }
+  accessible->Release();
+  return Utf8Text(text);
 }
 
 template <typename Found>
@@ -200,6 +225,8 @@ class TDriver {
     }
     HWND table = ::GetDlgItem(window, kSkyTableId);
     if (table == nullptr) throw TFailure{"no satellite table"};
+    out += "], \"name\": " + Quoted(Text(table)) +
+           ", \"accessible_name\": " + Quoted(AccessibleName(table));
     DWORD processId = 0;
     ::GetWindowThreadProcessId(table, &processId);
     HANDLE process =
@@ -226,7 +253,7 @@ class TDriver {
       text.resize(text.find(L'\0'));
       return Quoted(Utf8Text(text));
     };
-    out += "], \"headers\": [";
+    out += ", \"headers\": [";
     for (int column = 0; column < 7; ++column) {
       LVCOLUMNW asked{};
       asked.mask = LVCF_TEXT;
@@ -642,6 +669,7 @@ class TDriver {
     for (const TFormControl& control : kForm2Controls) {
       if (control.Id == id) return Utf8Text(control.Name);
     }
+    if (id == kSkyTableId) return "SkyTable";
     return "?";
   }
 
@@ -812,6 +840,8 @@ std::string TDriver::Run(const std::string& command, std::istringstream& args) {
 }  // namespace
 
 int main() {
+  // For MSAA, whose objects are this thread's.
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   TDriver driver;
   std::string line;
   while (std::getline(std::cin, line)) {

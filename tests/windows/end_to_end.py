@@ -1119,8 +1119,8 @@ class RecordedLogsAt38400(PlayedLogs, WineCase):
 class Relay:
     """The simulator writing to a pseudo-terminal of ours, set to its speed;
     each byte it writes is kept and passed on to `receiver` (the one COM4
-    names) until the relay is paused: the test knows every byte the program
-    read."""
+    names) until the relay is paused, and then what the test passes itself:
+    the test knows every byte the program read, and which came last."""
 
     def __init__(self, receiver, speed):
         self.receiver = receiver
@@ -1131,6 +1131,7 @@ class Relay:
         self.path = self.inlet.path
         self.passed = bytearray()
         self.passing = True
+        self.lock = threading.Lock()  # what passes, and whether it may
         self.running = True
         self.thread = threading.Thread(target=self.run, daemon=True)
         self.thread.start()
@@ -1143,12 +1144,22 @@ class Relay:
                 data = os.read(self.inlet.master, 4096)
             except OSError:
                 return
-            if self.passing:
-                self.passed += data
-                self.receiver.send(data)
+            with self.lock:
+                if self.passing:
+                    self.passed += data
+                    self.receiver.send(data)
 
     def pause(self):
-        self.passing = False
+        """Passes nothing more of the simulator's: what it passed is all
+        written to the receiver's port when this returns."""
+        with self.lock:
+            self.passing = False
+
+    def end_with(self, data):
+        """After pause: `data` passed on, the last bytes of the line."""
+        with self.lock:
+            self.passed += data
+            self.receiver.send(data)
 
     def close(self):
         self.running = False
@@ -1161,14 +1172,16 @@ class Sky(WineCase):
     receiver of today from a cold start at 9600 baud: 首次定位 counts the
     seconds from 接收 while the receiver searches, then gives the seconds to
     the fix; the satellite table, read as a screen reader reads a list view,
-    holds the satellites the sentences sent, as satwatcher-decode reads the
-    same bytes; and at 96 and 144 dpi the plot and the bars are drawn, no
-    window of the panel over another control, the window on the screen."""
+    is named as the Linux one and holds the satellites the sentences sent,
+    as satwatcher-decode reads the same bytes, and Tab reaches it; and at 96
+    and 144 dpi the plot and the bars are drawn, no window of the panel over
+    another control, the window on the screen."""
 
     SPEED = 9600
     COLD = 10  # seconds with no fix: room for the program to start under a loaded Wine
     OPTIONS = ["--any-receiver", "--speed", str(SPEED)]
     HEADERS = ["系統", "編號", "訊號", "仰角", "方位角", "訊號強度", "定位"]
+    TABLE_NAME = "可見衛星"  # as the Linux table's
     SYSTEMS = {"GP": "GPS", "GL": "GLONASS", "GA": "Galileo", "GB": "北斗", "BD": "北斗",
                "GQ": "QZSS", "QZ": "QZSS", "GI": "NavIC"}
     # NMEA 4.11's signal IDs of the systems the simulator plays.
@@ -1228,6 +1241,8 @@ class Sky(WineCase):
         self.driver("click", "Button1")
         sky = self.driver("sky")
         self.assertEqual(sky["headers"], self.HEADERS)
+        self.assertEqual(sky["name"], self.TABLE_NAME)
+        self.assertEqual(sky["accessible_name"], self.TABLE_NAME)
         self.assertEqual(sky["captions"], ["海拔", "速度", "航向", "定位模式", "精度因子",
                                            "首次定位", "可見衛星"])
         searching = []
@@ -1246,30 +1261,38 @@ class Sky(WineCase):
         wait_until("the 3D fix", 20, lambda: self.driver("sky")["values"][3] == "3D")
 
         # What the line brought, read to its end: the window shows it all.
+        # A tick that read nothing does not tell that the window has read
+        # all there was, so the line ends with an RMC sentence no second of
+        # the simulator's sends: once the window shows its time, everything
+        # before it has been read, and a tick after that has shown the sky.
         relay.pause()
-        self.driver("idle", 5000)
+        relay.end_with(RMC)
+        decoded = self.decoded(relay.passed)
+        wait_until("the window's read of the line's last sentence", 15,
+                   lambda: self.driver("texts")["Label5"] == decoded["LocalTime"])
         self.driver("idle", 5000)
         sky = self.driver("sky")
-        decoded = self.decoded(relay.passed)
         wanted = sorted(self.row_of(satellite) for satellite in decoded["InView"])
         self.assertGreater(len(wanted), 12)
         self.assertTrue(any(row[6] == "✓" for row in wanted))
-        # Which satellites the fix uses is renewed by the receiver's GSAs and
-        # forgotten after ten reads; the window's reads are its ticks, the
-        # decoder's a second's worth each, so the marks may differ where a
-        # list was renewed or dropped at the edge of a read. The sky itself
-        # is what the line brought.
-        self.assertEqual(sorted(row[:6] for row in sky["rows"]),
-                         sorted(row[:6] for row in wanted))
-        used = {(row[0], int(row[1])) for row in sky["rows"] if row[6] == "✓"}
-        self.assertTrue(used, "the fix uses none of the satellites")
-        in_view = {(row[0], int(row[1])) for row in sky["rows"]}
+        self.assertEqual(sorted(sky["rows"]), wanted)
+        used = {(row[0], int(row[1])) for row in wanted if row[6] == "✓"}
+        in_view = {(row[0], int(row[1])) for row in wanted}
         self.assertEqual(sky["values"][6], f"{len(in_view)} 顆，使用 {len(used)} 顆")
         self.assertEqual(self.first_fix(), f"{seconds} 秒", "the first fix stays as it was")
         self.assertEqual(sky["values"][3], decoded["FixMode"])
         self.assertEqual(sky["values"][4],
                          f"P {decoded['Pdop']}  H {decoded['Hdop']}  V {decoded['Vdop']}")
         self.assertEqual(sky["values"][0], f"{decoded['Altitude']} 公尺")
+
+    def test_tab_reaches_the_table_after_the_form_and_goes_on(self):
+        self.start(args=self.OPTIONS)
+        self.driver("press", "Memo1")
+        self.assertEqual(self.driver("focus")["focus"], "Memo1")
+        for key, name in (("TAB", "SkyTable"), ("TAB", "Edit1"), ("SHIFT+TAB", "SkyTable"),
+                          ("SHIFT+TAB", "Memo1")):
+            self.driver("key", key)
+            self.assertEqual(self.driver("focus")["focus"], name, f"after {key}")
 
     def drawn_at(self, dpi):
         """The window at `dpi`, the simulator's sky fixed in it: a screenshot,

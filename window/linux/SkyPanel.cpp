@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
 #include <QStringList>
@@ -140,14 +139,15 @@ void DrawSkyPlotBackground(QPainter& painter, const QRectF& area,
     if (ring >= 1.0) continue;  // the rim, drawn above
     painter.drawEllipse(zenith, ring * radius, ring * radius);
   }
-  // North, up: a pointer on the rim.
-  const double tip = place.Room * 0.8;
-  QPainterPath north;
-  north.moveTo(zenith.x(), zenith.y() - radius - tip);
-  north.lineTo(zenith.x() - tip / 2, zenith.y() - radius);
-  north.lineTo(zenith.x() + tip / 2, zenith.y() - radius);
-  north.closeSubpath();
-  painter.fillPath(north, kSkyOutlineColour);
+  // The points of the compass, each a letter in the room outside the rim.
+  painter.setPen(kInk);
+  const double letterAt = radius + place.Room / 2;
+  for (const TSkyCompassPoint& point : kSkyCompass) {
+    const QPointF at(zenith.x() + point.East * letterAt, zenith.y() + point.South * letterAt);
+    painter.drawText(
+        QRectF(at.x() - place.Room, at.y() - place.Room / 2, 2 * place.Room, place.Room),
+        Qt::AlignCenter, QString::fromLatin1(point.Letter));
+  }
   painter.restore();
 }
 
@@ -373,7 +373,7 @@ TSkyPanel::TSkyPanel(QWidget& form) {
   QStringList headers;
   for (const std::string_view column : kSkyColumns) headers << FromUtf8(column);
   Table->setHorizontalHeaderLabels(headers);
-  Table->setAccessibleName(FromUtf8(kSkyCaptions[6]));
+  Table->setAccessibleName(FromUtf8(kSkyTableName));
   Table->verticalHeader()->hide();  // row numbers say nothing
   Table->verticalHeader()->setDefaultSectionSize(QFontMetrics(form.font()).height() + 4);
   Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

@@ -2,6 +2,8 @@
 
 // These build on <windows.h>.
 #include <commctrl.h>
+#include <objbase.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +86,19 @@ HWND Make(HWND parent, HINSTANCE instance, const wchar_t* className, const wchar
   return window;
 }
 
+// Gives a window its name for a screen reader, over the one it would be
+// found by; the window works without.
+void NameForScreenReaders(HWND window, const std::wstring& name) {
+  IAccPropServices* names = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&names)))) {
+    return;
+  }
+  names->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                        name.c_str());
+  names->Release();
+}
+
 // A pen and a brush selected into a DC for as long as it lives.
 class TInk {
  public:
@@ -146,7 +161,99 @@ SIZE Extent(HDC dc, const std::wstring& text) {
   return size;
 }
 
+// Where the plot goes in a drawing of `area`, with the font of `dc`: the
+// horizon's circle, with room outside it for the letters of the rim.
+struct TPlotPlace {
+  int TextHeight;
+  int Margin;
+  int Cx;
+  int Cy;
+  int Radius;  // none to draw when not over 0
+};
+
+TPlotPlace PlotPlaceOf(HDC dc, const RECT& area, UINT dpi) {
+  const int textHeight = Extent(dc, L"N").cy;
+  const int margin = textHeight + Scaled(2, dpi);
+  return {textHeight, margin, (area.left + area.right) / 2, (area.top + area.bottom) / 2,
+          std::min(area.right - area.left, area.bottom - area.top) / 2 - margin};
+}
+
+// Where the bars go in a drawing of `area` with the font of `dc`, for
+// `marks` of them: the scale at the left, a slot a mark, room for their
+// labels under the baseline.
+struct TBarsPlace {
+  int TextHeight;
+  int Axis;
+  int Baseline;
+  int Full;  // none to draw when not over 0
+  int Slot;  // no bars to draw when not over 0
+  int BarWidth;
+};
+
+TBarsPlace BarsPlaceOf(HDC dc, const RECT& area, UINT dpi, std::size_t marks) {
+  TBarsPlace place{};
+  place.TextHeight = Extent(dc, L"0").cy;
+  place.Axis = Extent(dc, L"50").cx + Scaled(6, dpi);
+  const int top = place.TextHeight / 2 + 1;
+  place.Baseline = area.bottom - (2 * place.TextHeight + Scaled(4, dpi));
+  place.Full = place.Baseline - top;
+  if (marks == 0) return place;
+  const int room = area.right - place.Axis - Scaled(2, dpi);
+  place.Slot = std::min(room / static_cast<int>(marks), Scaled(40, dpi));
+  place.BarWidth = std::max(2, place.Slot * 2 / 3);
+  return place;
+}
+
+int BarLeft(const TBarsPlace& place, std::size_t i, UINT dpi) {
+  return place.Axis + Scaled(2, dpi) + static_cast<int>(i) * place.Slot +
+         (place.Slot - place.BarWidth) / 2;
+}
+
+// What the plot shows of a mark, and what the bars do.
+bool SamePlace(const TSkyMark& a, const TSkyMark& b) {
+  return a.Label == b.Label && a.X == b.X && a.Y == b.Y && a.State == b.State;
+}
+bool SameBar(const TSkyMark& a, const TSkyMark& b) {
+  return a.Label == b.Label && a.Bar == b.Bar && a.State == b.State;
+}
+bool SameLabel(const TSkyMark& a, const TSkyMark& b) { return a.Label == b.Label; }
+
+template <class Same>
+bool AllSame(const std::vector<TSkyMark>& a, const std::vector<TSkyMark>& b, Same same) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
 }  // namespace
+
+TWin32SkyPanel::TImage::~TImage() { Free(); }
+
+void TWin32SkyPanel::TImage::Free() {
+  if (dc_ == nullptr) return;
+  ::SelectObject(dc_, old_);
+  ::DeleteObject(bitmap_);
+  ::DeleteDC(dc_);
+  dc_ = nullptr;
+  bitmap_ = nullptr;
+  old_ = nullptr;
+}
+
+bool TWin32SkyPanel::TImage::Remade(int width, int height) {
+  if (dc_ != nullptr && width == width_ && height == height_) return false;
+  Free();
+  width_ = width;
+  height_ = height;
+  const HDC screen = ::GetDC(nullptr);
+  dc_ = ::CreateCompatibleDC(screen);
+  bitmap_ = dc_ != nullptr ? ::CreateCompatibleBitmap(screen, width, height) : nullptr;
+  ::ReleaseDC(nullptr, screen);
+  if (bitmap_ == nullptr) {
+    if (dc_ != nullptr) ::DeleteDC(dc_);
+    dc_ = nullptr;
+    return true;
+  }
+  old_ = ::SelectObject(dc_, bitmap_);
+  return true;
+}
 
 TWin32SkyPanel::TWin32SkyPanel(HWND parent, HINSTANCE instance) {
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
@@ -160,9 +267,14 @@ TWin32SkyPanel::TWin32SkyPanel(HWND parent, HINSTANCE instance) {
     Values[row] = Make(parent, instance, L"STATIC", L"",
                        SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE, 0, kSkyValueId + offset);
   }
-  Table = Make(parent, instance, WC_LISTVIEWW, L"",
+  // Named by its window text, which a list view does not show; a screen
+  // reader on Windows names it by the label before it instead (here the
+  // count's value), so the name is also given as its own.
+  const std::wstring tableName = OwnText(kSkyTableName);
+  Table = Make(parent, instance, WC_LISTVIEWW, tableName.c_str(),
                WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
                WS_EX_CLIENTEDGE, kSkyTableId);
+  NameForScreenReaders(Table, tableName);
   ::SendMessageW(Table, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
                  LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (std::size_t column = 0; column < kSkyColumns.size(); ++column) {
@@ -214,6 +326,8 @@ void TWin32SkyPanel::Place(UINT dpi) {
   font_ = FontFor(windowFont, L"GREJCI0123456789NESW", dpi);
   MoveTo(Plot, kSkyPlotRect, dpi);
   MoveTo(Bars, kSkyBarsRect, dpi);
+  // Another font, perhaps of the same size.
+  for (TLayers* layers : {&plot_, &bars_}) layers->BackgroundDrawn = layers->WholeDrawn = false;
   ::InvalidateRect(Plot, nullptr, FALSE);
   ::InvalidateRect(Bars, nullptr, FALSE);
 }
@@ -224,13 +338,23 @@ void TWin32SkyPanel::Show(const TSkyView& view) {
     if (view.Values[row] != shown_.Values[row]) WriteValue(static_cast<int>(row), view.Values[row]);
   }
   ShowRows(view.Rows);
-  if (view.Marks != shown_.Marks) {
-    shown_.Marks = view.Marks;
+  if (view.Marks == shown_.Marks) return;
+  // Most ticks change SNRs alone: the plot stays as it is, and the bars'
+  // labels with it.
+  if (!AllSame(view.Marks, shown_.Marks, SameLabel)) {
     labels_.clear();
     for (const TSkyMark& mark : view.Marks) labels_.push_back(OwnText(mark.Label));
+    bars_.BackgroundDrawn = false;
+  }
+  if (!AllSame(view.Marks, shown_.Marks, SamePlace)) {
+    plot_.WholeDrawn = false;
     ::InvalidateRect(Plot, nullptr, FALSE);
+  }
+  if (!AllSame(view.Marks, shown_.Marks, SameBar)) {
+    bars_.WholeDrawn = false;
     ::InvalidateRect(Bars, nullptr, FALSE);
   }
+  shown_.Marks = view.Marks;
 }
 
 void TWin32SkyPanel::WriteValue(int row, const std::string& text) {
@@ -276,8 +400,7 @@ void TWin32SkyPanel::ShowRows(const std::vector<TSkyRow>& rows) {
 
 LRESULT CALLBACK TWin32SkyPanel::DrawingProcedure(HWND window, UINT message, WPARAM wParam,
                                                   LPARAM lParam) {
-  const auto* drawing =
-      reinterpret_cast<const TDrawing*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* drawing = reinterpret_cast<TDrawing*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the whole of it is painted from the memory DC
@@ -303,42 +426,61 @@ LRESULT CALLBACK TWin32SkyPanel::DrawingProcedure(HWND window, UINT message, WPA
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-// Drawn whole into a memory DC, then copied at once: no flicker.
-void TWin32SkyPanel::Paint(HWND window, HDC dc, bool isPlot) const {
+// Copied at once from the drawing's image: no flicker. The image is drawn
+// again from its background only when its marks changed, and the
+// background only when the size, the font or (for the bars) the labels did.
+void TWin32SkyPanel::Paint(HWND window, HDC dc, bool isPlot) {
   RECT area{};
   ::GetClientRect(window, &area);
   const int width = area.right - area.left;
   const int height = area.bottom - area.top;
   if (width <= 0 || height <= 0) return;
-  const HDC memory = ::CreateCompatibleDC(dc);
-  const HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
-  const HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
-  const HGDIOBJ oldFont = ::SelectObject(memory, font_);
-  const HBRUSH paper = ::CreateSolidBrush(kPaper);
-  ::FillRect(memory, &area, paper);
-  ::DeleteObject(paper);
-  ::SetBkMode(memory, TRANSPARENT);
-  ::SetTextColor(memory, kInk);
-  if (isPlot) {
-    DrawPlot(memory, area);
-  } else {
-    DrawBars(memory, area);
+  TLayers& layers = isPlot ? plot_ : bars_;
+  if (layers.Background.Remade(width, height)) layers.BackgroundDrawn = false;
+  if (layers.Whole.Remade(width, height)) layers.WholeDrawn = false;
+  const HDC background = layers.Background.Dc();
+  const HDC whole = layers.Whole.Dc();
+  if (background == nullptr || whole == nullptr) return;
+  if (!layers.BackgroundDrawn) {
+    Prepare(background);
+    const HBRUSH paper = ::CreateSolidBrush(kPaper);
+    ::FillRect(background, &area, paper);
+    ::DeleteObject(paper);
+    if (isPlot) {
+      DrawPlotBackground(background, area);
+    } else {
+      DrawBarsBackground(background, area);
+    }
+    layers.BackgroundDrawn = true;
+    layers.WholeDrawn = false;
   }
-  ::BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-  ::SelectObject(memory, oldFont);
-  ::SelectObject(memory, oldBitmap);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
+  if (!layers.WholeDrawn) {
+    Prepare(whole);
+    ::BitBlt(whole, 0, 0, width, height, background, 0, 0, SRCCOPY);
+    if (isPlot) {
+      DrawPlotMarks(whole, area);
+    } else {
+      DrawBarsMarks(whole, area);
+    }
+    layers.WholeDrawn = true;
+  }
+  ::BitBlt(dc, 0, 0, width, height, whole, 0, 0, SRCCOPY);
+}
+
+// The labels' font and ink; the image's DC keeps them.
+void TWin32SkyPanel::Prepare(HDC dc) const {
+  ::SelectObject(dc, font_);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, kInk);
 }
 
 // North up, east to the right: the rings of 0°, 30° and 60° elevation, the
-// zenith in the middle, each satellite a dot with its label.
-void TWin32SkyPanel::DrawPlot(HDC dc, const RECT& area) const {
-  const int textHeight = Extent(dc, L"N").cy;
-  const int margin = textHeight + Scaled(2, dpi_);
-  const int cx = (area.left + area.right) / 2;
-  const int cy = (area.top + area.bottom) / 2;
-  const int radius = std::min(area.right - area.left, area.bottom - area.top) / 2 - margin;
+// zenith in the middle.
+void TWin32SkyPanel::DrawPlotBackground(HDC dc, const RECT& area) const {
+  const TPlotPlace place = PlotPlaceOf(dc, area, dpi_);
+  const int cx = place.Cx;
+  const int cy = place.Cy;
+  const int radius = place.Radius;
   if (radius <= 0) return;
   {
     const TInk grid(dc, kGrid, 1, std::nullopt);
@@ -355,12 +497,19 @@ void TWin32SkyPanel::DrawPlot(HDC dc, const RECT& area) const {
     const SIZE size = Extent(dc, text);
     Text(dc, x - size.cx / 2, y - size.cy / 2, text);
   };
-  const int letterAt = radius + margin / 2 + 1;
-  centred(cx, cy - letterAt, L"N");
-  centred(cx, cy + letterAt, L"S");
-  centred(cx + letterAt, cy, L"E");
-  centred(cx - letterAt, cy, L"W");
+  const int letterAt = radius + place.Margin / 2 + 1;
+  for (const TSkyCompassPoint& point : kSkyCompass) {
+    centred(cx + point.East * letterAt, cy + point.South * letterAt, OwnText(point.Letter));
+  }
+}
 
+// Each satellite a dot with its label, over the background.
+void TWin32SkyPanel::DrawPlotMarks(HDC dc, const RECT& area) const {
+  const TPlotPlace place = PlotPlaceOf(dc, area, dpi_);
+  const int cx = place.Cx;
+  const int cy = place.Cy;
+  const int radius = place.Radius;
+  if (radius <= 0) return;
   const int dot = Scaled(5, dpi_);
   const HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(DC_PEN));
   const HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
@@ -380,60 +529,62 @@ void TWin32SkyPanel::DrawPlot(HDC dc, const RECT& area) const {
     const int labelWidth = Extent(dc, label).cx;
     const int labelLeft =
         x + dot + 2 + labelWidth <= cx + radius ? x + dot + 2 : x - dot - 2 - labelWidth;
-    Text(dc, labelLeft, y - textHeight / 2, label);
+    Text(dc, labelLeft, y - place.TextHeight / 2, label);
   }
   ::SelectObject(dc, oldBrush);
   ::SelectObject(dc, oldPen);
 }
 
-// One bar per satellite on 0 to kBarFullScale dB-Hz, a line every 10, each
-// bar's label under it (on two rows when they do not fit side by side).
-void TWin32SkyPanel::DrawBars(HDC dc, const RECT& area) const {
-  const int textHeight = Extent(dc, L"0").cy;
-  const int axis = Extent(dc, L"50").cx + Scaled(6, dpi_);
-  const int top = textHeight / 2 + 1;
-  const int labels = 2 * textHeight + Scaled(4, dpi_);
-  const int baseline = area.bottom - labels;
-  const int full = baseline - top;
-  if (full <= 0) return;
+// The scale of 0 to kBarFullScale dB-Hz, a line every 10, and each bar's
+// label under its place (on two rows when they do not fit side by side):
+// what an SNR does not change.
+void TWin32SkyPanel::DrawBarsBackground(HDC dc, const RECT& area) const {
+  const TBarsPlace place = BarsPlaceOf(dc, area, dpi_, labels_.size());
+  if (place.Full <= 0) return;
   {
     const TInk grid(dc, kGrid, 1, std::nullopt);
     for (int dbHz = 0; dbHz <= static_cast<int>(kBarFullScale); dbHz += 10) {
-      const int y = baseline - static_cast<int>(std::lround(full * dbHz / kBarFullScale));
-      ::MoveToEx(dc, axis, y, nullptr);
+      const int y =
+          place.Baseline - static_cast<int>(std::lround(place.Full * dbHz / kBarFullScale));
+      ::MoveToEx(dc, place.Axis, y, nullptr);
       ::LineTo(dc, area.right, y);
       const std::wstring number = std::to_wstring(dbHz);
-      Text(dc, axis - Scaled(3, dpi_) - Extent(dc, number).cx, y - textHeight / 2, number);
+      Text(dc, place.Axis - Scaled(3, dpi_) - Extent(dc, number).cx, y - place.TextHeight / 2,
+           number);
     }
   }
-  const std::vector<TSkyMark>& marks = shown_.Marks;
-  if (marks.empty()) return;
-  const int room = area.right - axis - Scaled(2, dpi_);
-  const int slot = std::min(room / static_cast<int>(marks.size()), Scaled(40, dpi_));
-  if (slot <= 0) return;
-  const int barWidth = std::max(2, slot * 2 / 3);
+  if (place.Slot <= 0) return;
   std::vector<int> widths;
   for (const std::wstring& label : labels_) widths.push_back(Extent(dc, label).cx);
   const int widest = *std::max_element(widths.begin(), widths.end());
-  const bool twoRows = widest + 2 > slot;
-  const int least = Scaled(3, dpi_);
-  const HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(DC_PEN));
-  const HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
-  for (std::size_t i = 0; i < marks.size(); ++i) {
-    const TSkyMark& mark = marks[i];
-    const int left = axis + Scaled(2, dpi_) + static_cast<int>(i) * slot + (slot - barWidth) / 2;
-    const double share = std::clamp(mark.Bar, 0.0, 1.0);
-    const int height = std::max(static_cast<int>(std::lround(full * share)),
-                                mark.State == TSkyState::NotTracked ? least : 1);
-    UseColoursOf(dc, mark.State);
-    ::Rectangle(dc, left, baseline - height, left + barWidth, baseline + 1);
-    const std::wstring& label = labels_[i];
+  const bool twoRows = widest + 2 > place.Slot;
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    const int left = BarLeft(place, i, dpi_);
     const int row = twoRows ? static_cast<int>(i % 2) : 0;
     // Centred under its bar, inside the drawing at its ends.
     const int labelWidth = widths[i];
-    const int labelLeft = std::clamp(left + barWidth / 2 - labelWidth / 2, 0,
+    const int labelLeft = std::clamp(left + place.BarWidth / 2 - labelWidth / 2, 0,
                                      std::max(0, static_cast<int>(area.right) - labelWidth));
-    Text(dc, labelLeft, baseline + Scaled(2, dpi_) + row * textHeight, label);
+    Text(dc, labelLeft, place.Baseline + Scaled(2, dpi_) + row * place.TextHeight, labels_[i]);
+  }
+}
+
+// One bar per satellite on its slot, over the background: it stands on the
+// baseline, above the labels.
+void TWin32SkyPanel::DrawBarsMarks(HDC dc, const RECT& area) const {
+  const TBarsPlace place = BarsPlaceOf(dc, area, dpi_, shown_.Marks.size());
+  if (place.Full <= 0 || place.Slot <= 0) return;
+  const int least = Scaled(3, dpi_);
+  const HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(DC_PEN));
+  const HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
+  for (std::size_t i = 0; i < shown_.Marks.size(); ++i) {
+    const TSkyMark& mark = shown_.Marks[i];
+    const int left = BarLeft(place, i, dpi_);
+    const double share = std::clamp(mark.Bar, 0.0, 1.0);
+    const int height = std::max(static_cast<int>(std::lround(place.Full * share)),
+                                mark.State == TSkyState::NotTracked ? least : 1);
+    UseColoursOf(dc, mark.State);
+    ::Rectangle(dc, left, place.Baseline - height, left + place.BarWidth, place.Baseline + 1);
   }
   ::SelectObject(dc, oldBrush);
   ::SelectObject(dc, oldPen);
