@@ -98,6 +98,9 @@ class TForm2 {
   void ShowLineSpeed();
   // The tick's work in the reading for any receiver.
   void ReadAnyReceiver();
+  // Until a reading shows after 接收, the next whole sentence the line
+  // brings is read as it comes, not at the next tick.
+  void AwaitSentence();
 
   // The sky panel's part of the reading for any receiver: what the window
   // shows now, and the seconds counted from 接收 (a tick each) to the first
@@ -112,4 +115,6 @@ class TForm2 {
   // default one.
   std::unique_ptr<TSentenceReader> anyReceiver_;
   TSkyShown sky_;
+  // 接收 was pressed and no reading has shown since.
+  bool readingAwaited_ = false;
 };
