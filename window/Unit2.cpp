@@ -111,7 +111,7 @@ void TForm2::ReadAnyReceiver() {
 }
 
 void TForm2::AwaitSentence() {
-  if (!readingAwaited_) return;
+  if (!readingAwaited_ || !Timer1Enabled()) return;
   MSComm1.OnNextSentence([this] {
     CallOnWindowThread([this] {
       Dispatch([this] {
@@ -145,13 +145,12 @@ void TForm2::Button1Click() {
   if (!anyReceiver_) return;
   // The search for the first fix is counted again from this 接收.
   if (!sky_.FirstFix.Fixed) sky_.FirstFix.Seconds = 0;
-  readingAwaited_ = true;
   ReadAnyReceiver();
 }
 
 void TForm2::Button2Click() {
   SetTimer1Enabled(false);
-  readingAwaited_ = false;
+  // Polling off: the line's thread gathers what comes again.
   MSComm1.OnNextSentence(nullptr);
 }
 

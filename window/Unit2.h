@@ -98,8 +98,8 @@ class TForm2 {
   void ShowLineSpeed();
   // The tick's work in the reading for any receiver.
   void ReadAnyReceiver();
-  // Until a reading shows after 接收, the next whole sentence the line
-  // brings is read as it comes, not at the next tick.
+  // While polling, until the first reading has shown, the next whole
+  // sentence the line brings is read as it comes, not at the next tick.
   void AwaitSentence();
 
   // The sky panel's part of the reading for any receiver: what the window
@@ -115,6 +115,6 @@ class TForm2 {
   // default one.
   std::unique_ptr<TSentenceReader> anyReceiver_;
   TSkyShown sky_;
-  // 接收 was pressed and no reading has shown since.
-  bool readingAwaited_ = false;
+  // No reading has shown yet in the reading for any receiver.
+  bool readingAwaited_ = true;
 };

@@ -448,8 +448,9 @@ TEST_F(Form2AnyReceiverAt4800, ReceiveShowsAtOnceWhatTheLineHolds) {
   EXPECT_EQ(form.Skies.size(), 2U);
 }
 
-// Until a reading shows after 接收, each whole sentence the line's thread
-// takes is read as it comes, not a tick later; from then on the ticks read.
+// While polling, until the first reading shows, each whole sentence the
+// line's thread takes is read as it comes, not a tick later; from then on the
+// ticks read, also after another 接收.
 TEST_F(Form2AnyReceiverAt4800, UntilAReadingShowsEachSentenceIsReadAsItComes) {
   form.Button1Click();
   form.Take();
@@ -476,6 +477,15 @@ TEST_F(Form2AnyReceiverAt4800, UntilAReadingShowsEachSentenceIsReadAsItComes) {
                                  "Label11 := 已定位 (own)", "Label9 := 08", "Label3 := "}));
   // Only the ticks and 接收 counted the seconds to the first fix.
   EXPECT_EQ(form.Skies.back().Values[5], "1 秒");
+
+  form.Button2Click();
+  form.Button1Click();
+  form.Take();
+  Arrive(kGnRmc);
+  form.RunWindowWork();
+  EXPECT_EQ(form.Take(), TNotes{}) << "the first reading showed before this 接收";
+  form.Tick();
+  EXPECT_EQ(form.Take().front(), "Memo1 := " + std::string(kGnRmc));
 }
 
 // A sentence awaited is not read once polling went off, nor when a tick
