@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -21,13 +20,13 @@ constexpr std::chrono::milliseconds kAfterRefusal{20};
 }  // namespace
 
 TLineReading::TLineReading(TSerialDevice& device, TClock& clock, TReceiveBuffer& buffer,
-                           const TLineSettings& onLine, TPlan plan,
-                           std::function<void()> speedChanged)
+                           const TLineSettings& onLine, TPlan plan, TNews news)
     : device_(device),
       clock_(clock),
       buffer_(buffer),
       plan_(plan),
-      speedChanged_(std::move(speedChanged)) {
+      news_(std::move(news)),
+      firstSpeed_(plan.FirstSpeed) {
   outcome_.OnTheLine = onLine;
   outcome_.Searching = plan.SearchFirst;
 }
@@ -45,22 +44,31 @@ void TLineReading::Run(const std::stop_token& stop) {
       if (stop.stop_requested()) return;
       std::string bytes;
       if (!Take(bytes)) return;
-      searching = plan_.WatchSpeed && OnlyNoiseAtFoundSpeed(Judged(bytes));
-      if (!searching && !bytes.empty() && !clock_.Sleep(kReadEvery, stop)) return;
+      // Judged also when the speed is not watched: a sentence awaited is
+      // told.
+      const TSpeedTally& tally = Judged(bytes);
+      searching = plan_.WatchSpeed && OnlyNoiseAtFoundSpeed(tally);
+      const bool gather = !searching && !bytes.empty() && !news_.SentenceWanted();
+      if (gather && !clock_.Sleep(kReadEvery, stop)) return;
     } while (!searching);
     SetSearching(true);
   }
 }
 
-// The speed the line is at first, as it is; then the others in the order
-// they are searched in. Each is judged by what the line brings as it comes,
-// so that noise gives way to the next at once, also within one burst of the
-// receiver's.
+// The speed the plan names first, once; the speed the line is at, as it
+// is; then the others in the order they are searched in. Each is judged by
+// what the line brings as it comes, so that noise gives way to the next at
+// once, also within one burst of the receiver's.
 bool TLineReading::Search(const std::stop_token& stop) {
-  const TLineSettings first = Outcome().OnTheLine;
-  std::vector<std::int32_t> order{first.Baud};
-  std::copy_if(kSearchedSpeeds.begin(), kSearchedSpeeds.end(), std::back_inserter(order),
-               [&](std::int32_t speed) { return speed != first.Baud; });
+  std::vector<std::int32_t> order;
+  const auto add = [&order](std::int32_t speed) {
+    if (std::find(order.begin(), order.end(), speed) == order.end()) order.push_back(speed);
+  };
+  if (const std::optional<std::int32_t> first = std::exchange(firstSpeed_, std::nullopt)) {
+    add(*first);
+  }
+  add(Outcome().OnTheLine.Baud);
+  for (const std::int32_t speed : kSearchedSpeeds) add(speed);
   for (std::size_t next = 0;; next = (next + 1) % order.size()) {
     const TLineSettings onLine = Outcome().OnTheLine;
     const std::optional<bool> right =
@@ -106,7 +114,9 @@ std::optional<bool> TLineReading::Judge(const std::stop_token& stop) {
 }
 
 const TSpeedTally& TLineReading::Judged(std::string_view bytes) {
-  tally_ = Added(tally_, counter_.Take(bytes), clock_.Now());
+  const TLineTally read = counter_.Take(bytes);
+  tally_ = Added(tally_, read, clock_.Now());
+  if (read.Sentences > 0) news_.SentenceCame();
   return tally_;
 }
 
@@ -132,7 +142,7 @@ void TLineReading::SetSearching(bool searching) {
     const std::lock_guard held(lock_);
     outcome_.Searching = searching;
   }
-  speedChanged_();
+  news_.SpeedChanged();
 }
 
 TLineReading::TOutcome TLineReading::Outcome() const {

@@ -28,12 +28,24 @@ class TLineReading {
     bool SearchFirst = false;
     // Search again when only noise comes for a few seconds.
     bool WatchSpeed = false;
+    // Tried first in the first search, before the speed the line is at.
+    std::optional<std::int32_t> FirstSpeed;
   };
 
-  // `onLine`: the settings the line is at now. `speedChanged` runs on the
-  // thread when a search ends, or starts again.
+  // What the reading tells, on its thread.
+  struct TNews {
+    // A search ends, or starts again.
+    std::function<void()> SpeedChanged;
+    // Whether someone waits for the next whole sentence: what comes is then
+    // taken as it comes, not gathered for a quarter of a second.
+    std::function<bool()> SentenceWanted;
+    // A read brought a whole checksummed sentence, now in the buffer.
+    std::function<void()> SentenceCame;
+  };
+
+  // `onLine`: the settings the line is at now.
   TLineReading(TSerialDevice& device, TClock& clock, TReceiveBuffer& buffer,
-               const TLineSettings& onLine, TPlan plan, std::function<void()> speedChanged);
+               const TLineSettings& onLine, TPlan plan, TNews news);
 
   void Run(const std::stop_token& stop);
 
@@ -52,7 +64,8 @@ class TLineReading {
   // nothing when stopped or lost.
   std::optional<bool> Try(const TLineSettings& settings, const std::stop_token& stop);
   std::optional<bool> Judge(const std::stop_token& stop);
-  // The tally with what `bytes` brought; Restart begins it anew.
+  // The tally with what `bytes` brought, told to whoever waits for a
+  // sentence; Restart begins it anew.
   const TSpeedTally& Judged(std::string_view bytes);
   void Restart();
   // Takes what the line holds into the buffer; false when it went away.
@@ -63,9 +76,11 @@ class TLineReading {
   TClock& clock_;
   TReceiveBuffer& buffer_;
   const TPlan plan_;
-  std::function<void()> speedChanged_;
+  TNews news_;
   TLineCounter counter_;
   TSpeedTally tally_;
+  // The plan's first speed, until the first search took it.
+  std::optional<std::int32_t> firstSpeed_;
   mutable std::mutex lock_;
   TOutcome outcome_;
 };

@@ -128,10 +128,17 @@ void TSerialControl::Recover() {
 }
 
 void TSerialControl::StartReadingOnItsOwn() {
-  const TLineReading::TPlan plan{.SearchFirst = findSpeed_ && !speedFound_,
-                                 .WatchSpeed = findSpeed_};
-  auto reading = std::make_unique<TLineReading>(*device_, *clock_, buffer_, settings_, plan,
-                                                [this] { SpeedChanged(); });
+  // Before any speed was found on this line, the one the line was found at
+  // first: a program that used it before may have left the receiver's.
+  const bool searchFirst = findSpeed_ && !speedFound_;
+  const TLineReading::TPlan plan{.SearchFirst = searchFirst,
+                                 .WatchSpeed = findSpeed_,
+                                 .FirstSpeed = searchFirst ? device_->FoundSpeed() : std::nullopt};
+  auto reading = std::make_unique<TLineReading>(
+      *device_, *clock_, buffer_, settings_, plan,
+      TLineReading::TNews{.SpeedChanged = [this] { SpeedChanged(); },
+                          .SentenceWanted = [this] { return SentenceWanted(); },
+                          .SentenceCame = [this] { SentenceCame(); }});
   try {
     thread_.Start([reading = reading.get()](const std::stop_token& stop) { reading->Run(stop); });
   } catch (const std::system_error&) {
@@ -145,6 +152,16 @@ void TSerialControl::StartReadingOnItsOwn() {
 void TSerialControl::SpeedChanged() {
   const std::lock_guard held(handlerLock_);
   if (speedHandler_) speedHandler_();
+}
+
+bool TSerialControl::SentenceWanted() {
+  const std::lock_guard held(handlerLock_);
+  return static_cast<bool>(sentenceHandler_);
+}
+
+void TSerialControl::SentenceCame() {
+  const std::lock_guard held(handlerLock_);
+  if (const std::function<void()> handler = std::exchange(sentenceHandler_, nullptr)) handler();
 }
 
 void TSerialControl::SetCommPort(std::int16_t value) {
@@ -278,6 +295,11 @@ std::optional<std::int32_t> TSerialControl::LineSpeed() {
 void TSerialControl::OnLineSpeed(std::function<void()> handler) {
   const std::lock_guard held(handlerLock_);
   speedHandler_ = std::move(handler);
+}
+
+void TSerialControl::OnNextSentence(std::function<void()> handler) {
+  const std::lock_guard held(handlerLock_);
+  sentenceHandler_ = std::move(handler);
 }
 
 void TSerialControl::NameDevice(const std::string& device, const std::string& namedBy) {

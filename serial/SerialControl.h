@@ -81,6 +81,11 @@ class TSerialControl {
   // thread that happens; null for nothing. Once this returns, an earlier
   // handler no longer runs.
   void OnLineSpeed(std::function<void()> handler);
+  // Runs once, on the control's thread, when its line next brings a whole
+  // checksummed sentence while the thread reads it; until then the thread
+  // takes what comes as it comes. Null for nothing; once this returns, an
+  // earlier handler no longer runs.
+  void OnNextSentence(std::function<void()> handler);
 
   // Names the device for the port in place of its variable's; `namedBy`
   // says who named it ("--port").
@@ -128,6 +133,8 @@ class TSerialControl {
   void StartReadingOnItsOwn();
   void EndReadingOnItsOwn();
   void SpeedChanged();
+  bool SentenceWanted();
+  void SentenceCame();
 
   std::unique_ptr<TSerialDevice> device_;
   std::shared_ptr<TClock> clock_;
@@ -154,6 +161,7 @@ class TSerialControl {
   TLine line_;
   std::mutex handlerLock_;
   std::function<void()> speedHandler_;
+  std::function<void()> sentenceHandler_;
   // Last, so that it ends first: its jobs use the members above.
   TLineThread thread_;
 };

@@ -74,6 +74,11 @@ class TSerialDevice {
   // system had not handed over yet.
   virtual std::optional<std::string> Read(std::string& into) = 0;
 
+  // The line's speed as the open found it, before the settings were put on
+  // it: what the system, or the program that used the line before, left
+  // there. Nothing when it is no speed the program takes, or not known.
+  [[nodiscard]] virtual std::optional<std::int32_t> FoundSpeed() const { return std::nullopt; }
+
   // Drops what waits on the line.
   virtual void Discard() = 0;
 

@@ -8,11 +8,19 @@ namespace {
 constexpr std::size_t kBytesWithoutSentence = 2 * kMaxSentence;
 // A few bytes no NMEA text holds are a wrong speed, not a stray line error.
 constexpr std::size_t kForeignBytes = 8;
+// Fewer do when they are a quarter or more of what came: at a wrong speed
+// about half of the bytes are foreign from the first, in text a line error
+// is one byte among many, and a character cut as the line opens is one or
+// two.
+constexpr std::size_t kFewForeignBytes = 3;
+constexpr std::size_t kForeignShare = 4;
 // Only noise for this long at a found speed: the receiver's speed changed.
 constexpr std::chrono::seconds kNoiseFor{3};
 
 bool LooksLikeNoise(const TSpeedTally& tally) {
-  return tally.Foreign >= kForeignBytes || tally.Bytes >= kBytesWithoutSentence;
+  return tally.Foreign >= kForeignBytes ||
+         (tally.Foreign >= kFewForeignBytes && tally.Foreign * kForeignShare >= tally.Bytes) ||
+         tally.Bytes >= kBytesWithoutSentence;
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ TForm2::TForm2(std::unique_ptr<TSerialDevice> device, TReadingOptions options,
 
 TForm2::~TForm2() = default;
 
-void TForm2::Quiet() { MSComm1.OnLineSpeed(nullptr); }
+void TForm2::Quiet() {
+  MSComm1.OnLineSpeed(nullptr);
+  MSComm1.OnNextSentence(nullptr);
+}
 
 void TForm2::Dispatch(const std::function<void()>& handler) noexcept {
   try {
@@ -93,13 +96,35 @@ void TForm2::ReadAnyReceiver() {
       ShowUpdate(sky_.Shown, update);
       if (update.FirstFix) sky_.FirstFix.Fixed = true;
       ShowReadings(update);
+      if (update.FixText || update.Satellites || update.Latitude || update.Longitude ||
+          update.Hemisphere || update.LocalTime) {
+        readingAwaited_ = false;
+      }
     }
+    AwaitSentence();
   } catch (...) {
     // The panel still counts the seconds while the line fails.
     ShowSky(MakeSkyView(sky_.Shown, sky_.FirstFix));
     throw;
   }
   ShowSky(MakeSkyView(sky_.Shown, sky_.FirstFix));
+}
+
+void TForm2::AwaitSentence() {
+  if (!readingAwaited_ || !Timer1Enabled()) return;
+  MSComm1.OnNextSentence([this] {
+    CallOnWindowThread([this] {
+      Dispatch([this] {
+        if (!readingAwaited_ || !Timer1Enabled()) return;
+        // A tick may have read it first: an empty read would empty Memo1.
+        if (MSComm1.InBufferCount() == 0) {
+          AwaitSentence();
+        } else {
+          ReadAnyReceiver();
+        }
+      });
+    });
+  });
 }
 
 void TForm2::ShowReadings(const TDisplayUpdate& update) {
@@ -123,6 +148,10 @@ void TForm2::Button1Click() {
   ReadAnyReceiver();
 }
 
-void TForm2::Button2Click() { SetTimer1Enabled(false); }
+void TForm2::Button2Click() {
+  SetTimer1Enabled(false);
+  // Polling off: the line's thread gathers what comes again.
+  MSComm1.OnNextSentence(nullptr);
+}
 
 void TForm2::Button3Click() { CloseWindow(); }

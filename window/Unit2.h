@@ -98,6 +98,9 @@ class TForm2 {
   void ShowLineSpeed();
   // The tick's work in the reading for any receiver.
   void ReadAnyReceiver();
+  // While polling, until the first reading has shown, the next whole
+  // sentence the line brings is read as it comes, not at the next tick.
+  void AwaitSentence();
 
   // The sky panel's part of the reading for any receiver: what the window
   // shows now, and the seconds counted from 接收 (a tick each) to the first
@@ -112,4 +115,6 @@ class TForm2 {
   // default one.
   std::unique_ptr<TSentenceReader> anyReceiver_;
   TSkyShown sky_;
+  // No reading has shown yet in the reading for any receiver.
+  bool readingAwaited_ = true;
 };

@@ -285,6 +285,15 @@ std::optional<std::string> TTerminalDevice::Read(std::string& into) {
   return std::nullopt;
 }
 
+std::optional<std::int32_t> TTerminalDevice::FoundSpeed() const {
+  if (line_ < 0) return std::nullopt;
+  const speed_t found = ::cfgetispeed(&found_);
+  for (const auto& [speed, constant] : kTermiosSpeeds) {
+    if (constant == found) return speed;
+  }
+  return std::nullopt;
+}
+
 void TTerminalDevice::Discard() {
   if (line_ >= 0) ::tcflush(line_, TCIFLUSH);
 }

@@ -34,6 +34,7 @@ class TTerminalDevice final : public TSerialDevice {
   void Cancel() override;
   void Apply(const TLineSettings& settings, const TLineSettings& previous) override;
   std::optional<std::string> Read(std::string& into) override;
+  [[nodiscard]] std::optional<std::int32_t> FoundSpeed() const override;
   void Discard() override;
   void Close() override;
   [[nodiscard]] std::string NotReopened() const override;

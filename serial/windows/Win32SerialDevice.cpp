@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "OleException.h"
+#include "ReceiverSpeeds.h"
 #include "WideText.h"
 
 namespace {
@@ -149,6 +150,7 @@ void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& se
     // A file or another device: it opens, but has no line to set.
     fail(name + " could not be opened as a serial port: " + SystemErrorText(::GetLastError()));
   }
+  const DWORD foundBaud = probe.BaudRate;
   if (const DWORD error = Configure(port, settings); error != 0) {
     fail(name + " refuses the settings " + settings.Text() + " (" + DescribeRefusal(error) + ")");
   }
@@ -159,6 +161,7 @@ void TWin32SerialDevice::Open(const std::string& device, const TLineSettings& se
     fail(name + " could not be opened: " + SystemErrorText(::GetLastError()));
   }
   handle_ = port;
+  foundBaud_ = foundBaud;
 }
 
 class TWin32SerialDevice::TCancellable {
@@ -246,6 +249,11 @@ std::optional<std::string> TWin32SerialDevice::Read(std::string& into) {
     into.append(chunk.data(), got);
     if (got < chunk.size()) return std::nullopt;
   }
+}
+
+std::optional<std::int32_t> TWin32SerialDevice::FoundSpeed() const {
+  if (handle_ == nullptr || !IsReceiverSpeed(foundBaud_)) return std::nullopt;
+  return static_cast<std::int32_t>(foundBaud_);
 }
 
 void TWin32SerialDevice::Discard() {

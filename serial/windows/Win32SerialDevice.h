@@ -28,6 +28,7 @@ class TWin32SerialDevice final : public TSerialDevice {
   void Cancel() override;
   void Apply(const TLineSettings& settings, const TLineSettings& previous) override;
   std::optional<std::string> Read(std::string& into) override;
+  [[nodiscard]] std::optional<std::int32_t> FoundSpeed() const override;
   void Discard() override;
   void Close() override;
   [[nodiscard]] std::string NotReopened() const override;
@@ -45,6 +46,8 @@ class TWin32SerialDevice final : public TSerialDevice {
   // <windows.h>.
   void* handle_ = nullptr;
   std::string device_;
+  // The port's speed as the open found it.
+  unsigned long foundBaud_ = 0;
   // What a wait on the line took off it, handed over by the next Read.
   std::string waited_;
   // The thread in Reopen or WaitForLine, whose call Cancel cancels.

@@ -61,6 +61,8 @@ class TFakeSerialDevice final : public TSerialDevice {
   void MissOnReopen(bool missing);
   // What NotReopened answers.
   std::string NotReopenedText;
+  // What FoundSpeed answers: the speed the line was at before it was opened.
+  std::optional<std::int32_t> SpeedFoundAtOpen;
 
   // The line goes away at the next Read; what it held is thrown away, as a
   // hang-up throws away what the system had not handed over.
@@ -89,6 +91,7 @@ class TFakeSerialDevice final : public TSerialDevice {
   void Discard() override;
   void Close() override;
   [[nodiscard]] std::string NotReopened() const override { return NotReopenedText; }
+  [[nodiscard]] std::optional<std::int32_t> FoundSpeed() const override { return SpeedFoundAtOpen; }
 
  private:
   void Note(std::string call);

@@ -448,6 +448,69 @@ TEST_F(Form2AnyReceiverAt4800, ReceiveShowsAtOnceWhatTheLineHolds) {
   EXPECT_EQ(form.Skies.size(), 2U);
 }
 
+// While polling, until the first reading shows, each whole sentence the
+// line's thread takes is read as it comes, not a tick later; from then on the
+// ticks read, also after another 接收.
+TEST_F(Form2AnyReceiverAt4800, UntilAReadingShowsEachSentenceIsReadAsItComes) {
+  form.Button1Click();
+  form.Take();
+  const std::string gsv = "$GPGSV,1,1,01,07,45,180,40*43\r\n";
+  Arrive(gsv);
+  form.RunWindowWork();
+  EXPECT_EQ(form.Take(), (TNotes{"Memo1 := " + gsv, "Label3 := "})) << "a sky is no reading";
+
+  const std::string rmc = kGnRmc;
+  Arrive(rmc.substr(0, 30));
+  form.RunWindowWork();
+  EXPECT_EQ(form.Take(), TNotes{}) << "half a sentence waits";
+  Arrive(rmc.substr(30));
+  form.RunWindowWork();
+  EXPECT_EQ(form.Take(),
+            (TNotes{"Memo1 := " + rmc, "Edit2 := 2503.1", "Label7 := 北半球 東半球 (own)",
+                    "Edit1 := 12134.5", "Label5 := 2024/05/12 11:30:00", "Label3 := "}));
+
+  Arrive(kGnGga);
+  form.RunWindowWork();
+  EXPECT_EQ(form.Take(), TNotes{}) << "a reading showed: the tick reads it";
+  form.Tick();
+  EXPECT_EQ(form.Take(), (TNotes{"Memo1 := " + std::string(kGnGga), "Label11 in 0,128,0",
+                                 "Label11 := 已定位 (own)", "Label9 := 08", "Label3 := "}));
+  // Only the ticks and 接收 counted the seconds to the first fix.
+  EXPECT_EQ(form.Skies.back().Values[5], "1 秒");
+
+  form.Button2Click();
+  form.Button1Click();
+  form.Take();
+  Arrive(kGnRmc);
+  form.RunWindowWork();
+  EXPECT_EQ(form.Take(), TNotes{}) << "the first reading showed before this 接收";
+  form.Tick();
+  EXPECT_EQ(form.Take().front(), "Memo1 := " + std::string(kGnRmc));
+}
+
+// A sentence awaited is not read once polling went off, nor when a tick
+// took it first, which would leave Memo1 empty.
+TEST_F(Form2AnyReceiverAt4800, ASentenceAwaitedIsLeftToTheTicks) {
+  const std::string gsv = "$GPGSV,1,1,01,07,45,180,40*43\r\n";
+  form.Button1Click();
+  form.Button2Click();
+  form.Take();
+  Arrive(gsv);
+  form.RunWindowWork();
+  EXPECT_EQ(form.Take(), TNotes{}) << "polling is off";
+
+  form.Button1Click();
+  form.Take();
+  Arrive(gsv);
+  form.Tick();
+  EXPECT_EQ(form.Take().front(), "Memo1 := " + gsv);
+  form.RunWindowWork();
+  EXPECT_EQ(form.Take(), TNotes{}) << "the tick read it first";
+  Arrive(kGnRmc);
+  form.RunWindowWork();
+  EXPECT_EQ(form.Take().back(), "Label3 := ") << "the next sentence is read as it comes";
+}
+
 TEST_F(Form2Test, TheDefaultReadingShowsNoSkyAndReceiveWaitsForTheTick) {
   form.Device().Line = std::string(kGga) + kRmc;
   form.Button1Click();

@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -609,6 +611,57 @@ TEST_F(SpeedSearch, TriesTheCommonSpeedsFirstAndKeepsTheOneSentencesArriveAt) {
   EXPECT_EQ(read.front(), '\xf8');
   EXPECT_EQ(told, 2) << "the search's start and its end";
 }
+
+// The speed the line was at before the port opened (a program that used it
+// before may have left the receiver's) is tried first, then the search goes
+// on as ever.
+struct TFoundAtOpenRow {
+  std::string Name;
+  std::optional<std::int32_t> FoundAtOpen;
+  TCalls Applied;
+};
+
+class SpeedSearchFromTheLine : public SerialRules,
+                               public testing::WithParamInterface<TFoundAtOpenRow> {};
+
+TEST_P(SpeedSearchFromTheLine, TriesTheSpeedTheLineWasAtFirst) {
+  device.ReceiverSpeed = 38400;
+  device.SpeedFoundAtOpen = GetParam().FoundAtOpen;
+  SetUpAnyReceiverPort(comm, 0);
+  ASSERT_TRUE(clock->WaitForSleep(0));
+  for (int look = 0; look < 100 && !comm.LineSpeed(); ++look) {
+    device.Put(kGga);
+    const int sleeps = clock->Sleeps();
+    clock->Advance(std::chrono::seconds(1));
+    ASSERT_TRUE(clock->WaitForSleep(sleeps, [&] { return comm.LineSpeed().has_value(); }));
+  }
+  EXPECT_EQ(comm.LineSpeed(), 38400);
+  TCalls applied;
+  for (const std::string& call : device.Calls()) {
+    if (call.rfind("Apply", 0) == 0) applied.push_back(call);
+  }
+  EXPECT_EQ(applied, GetParam().Applied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpeedSearchFromTheLine,
+                         testing::Values(TFoundAtOpenRow{"TheReceiversSpeed",
+                                                         38400,
+                                                         {"Apply 38400,n,8,1 after 4800,n,8,1"}},
+                                         TFoundAtOpenRow{"AnotherSpeed",
+                                                         57600,
+                                                         {"Apply 57600,n,8,1 after 4800,n,8,1",
+                                                          "Apply 4800,n,8,1 after 57600,n,8,1",
+                                                          "Apply 9600,n,8,1 after 4800,n,8,1",
+                                                          "Apply 38400,n,8,1 after 9600,n,8,1"}},
+                                         TFoundAtOpenRow{"TheSpeedTheSetUpLeaves",
+                                                         4800,
+                                                         {"Apply 9600,n,8,1 after 4800,n,8,1",
+                                                          "Apply 38400,n,8,1 after 9600,n,8,1"}},
+                                         TFoundAtOpenRow{"NoneTheProgramTakes",
+                                                         std::nullopt,
+                                                         {"Apply 9600,n,8,1 after 4800,n,8,1",
+                                                          "Apply 38400,n,8,1 after 9600,n,8,1"}}),
+                         [](const auto& info) { return RowName(info.index, info.param.Name); });
 
 TEST_F(SpeedSearch, ASilentLineIsNoNoise) {
   for (int look = 0; look < 200; ++look) Look();

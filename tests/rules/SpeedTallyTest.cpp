@@ -61,6 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         TJudgedRow{"ASentenceAfterNoise", Tally(1, 20, 20), TSpeedVerdict::Right, false},
         TJudgedRow{"AStrayLineError", Tally(0, 100, 7), TSpeedVerdict::Undecided, false},
         TJudgedRow{"ForeignBytes", Tally(0, 8, 8, 0, 0), TSpeedVerdict::Wrong, false},
+        // Noise shows in the first few bytes, a quarter or more of them
+        // foreign; a cut character or two as the line opens, or a line
+        // error in text, is no noise.
+        TJudgedRow{"ThreeForeignOfTheFirstFew", Tally(0, 5, 3, 0, 0), TSpeedVerdict::Wrong, false},
+        TJudgedRow{"ThreeForeignInAQuarter", Tally(0, 12, 3, 0, 0), TSpeedVerdict::Wrong, false},
+        TJudgedRow{"ACutCharacter", Tally(0, 2, 2), TSpeedVerdict::Undecided, false},
+        TJudgedRow{"ThreeForeignInText", Tally(0, 13, 3), TSpeedVerdict::Undecided, false},
         // Text that may still end in a sentence, up to two of the longest.
         TJudgedRow{"TextTwoSentencesLong", Tally(0, 2 * kMaxSentence - 1, 0),
                    TSpeedVerdict::Undecided, false},

@@ -1,11 +1,14 @@
 // The serial control on a real pseudo-terminal: the line as the set-up leaves
-// it, what a read takes off it, and settings on the open line.
+// it, what a read takes off it, settings on the open line, the speed the
+// terminal was found at, and the handler for the next sentence.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -275,6 +278,69 @@ TEST(SerialLineWait, WhatWaitsAlreadyEndsItAtOnce) {
   std::string read;
   EXPECT_EQ(device.Read(read), std::nullopt);
   EXPECT_EQ(read, "waiting");
+}
+
+// The speed the terminal was at before it was opened, as the device found it
+// then; the line itself is at the settings asked for.
+struct TFoundSpeedRow {
+  std::string Name;
+  speed_t Before;
+  std::optional<std::int32_t> Found;
+};
+
+class SerialFoundSpeed : public testing::TestWithParam<TFoundSpeedRow> {};
+
+TEST_P(SerialFoundSpeed, IsTheSpeedTheTerminalWasAt) {
+  TPty pty;
+  termios before = pty.Settings();
+  ASSERT_EQ(cfsetispeed(&before, GetParam().Before), 0);
+  ASSERT_EQ(cfsetospeed(&before, GetParam().Before), 0);
+  ASSERT_EQ(tcsetattr(pty.Slave(), TCSANOW, &before), 0);
+
+  TTerminalDevice device;
+  EXPECT_EQ(device.FoundSpeed(), std::nullopt) << "not open";
+  device.Open(pty.Path(), ParseSettings("4800,n,8,1"));
+  EXPECT_EQ(device.FoundSpeed(), GetParam().Found);
+  const termios open = pty.Settings();
+  EXPECT_EQ(cfgetispeed(&open), speed_t(B4800));
+  device.Close();
+  EXPECT_EQ(device.FoundSpeed(), std::nullopt) << "closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SerialFoundSpeed,
+    testing::Values(TFoundSpeedRow{"AReceiverSpeed", B57600, 57600},
+                    TFoundSpeedRow{"TheFastest", B115200, 115200},
+                    TFoundSpeedRow{"TheSlowest", B600, 600},
+                    TFoundSpeedRow{"SlowerThanAnyReceiver", B300, std::nullopt},
+                    TFoundSpeedRow{"FasterThanAnyReceiver", B230400, std::nullopt}),
+    [](const auto& info) { return info.param.Name; });
+
+// On the control's own thread, a handler for the next sentence runs once,
+// when a whole checksummed sentence has come, not for a part of one.
+TEST(SerialNextSentence, RunsOnceWhenAWholeSentenceCame) {
+  TPty pty;
+  TScopedVariable env("SATWATCHER_COM4", pty.Path());
+  TLineControl comm;
+  SetUpAnyReceiverPort(comm, 9600);
+  std::atomic<int> told{0};
+  comm.OnNextSentence([&] { ++told; });
+  const std::string gga = "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n";
+  ASSERT_TRUE(pty.Write(gga.substr(0, 40)));
+  ASSERT_TRUE(PumpUntil([&] { return comm.InBufferCount() >= 40; }));
+  EXPECT_EQ(told, 0) << "half a sentence";
+  ASSERT_TRUE(pty.Write(gga.substr(40)));
+  ASSERT_TRUE(PumpUntil([&] { return told > 0; }));
+  ASSERT_TRUE(pty.Write(gga));
+  ASSERT_TRUE(PumpUntil([&] { return comm.InBufferCount() >= 2 * static_cast<int>(gga.size()); }));
+  EXPECT_EQ(told, 1) << "once";
+  EXPECT_EQ(ReadReceivedText(comm), gga + gga);
+
+  comm.OnNextSentence([&] { ++told; });
+  comm.OnNextSentence(nullptr);
+  ASSERT_TRUE(pty.Write(gga));
+  ASSERT_TRUE(PumpUntil([&] { return comm.InBufferCount() >= static_cast<int>(gga.size()); }));
+  EXPECT_EQ(told, 1) << "a handler taken back";
 }
 
 }  // namespace
