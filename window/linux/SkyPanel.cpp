@@ -362,6 +362,9 @@ TSkyPanel::TSkyPanel(QWidget& form) {
     value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     value->setGeometry(PlaceOf(SkyValueRect(static_cast<int>(row))));
+    // Opaque, in the window's colour, so that a new value repaints itself
+    // alone.
+    value->setAutoFillBackground(true);
     caption->setBuddy(value);
     Captions[row] = caption;
     Values[row] = value;
