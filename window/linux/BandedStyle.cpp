@@ -1,8 +1,11 @@
 #include "BandedStyle.h"
 
 #include <QApplication>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QStyleOption>
+#include <QTransform>
 #include <QWidget>
 #include <algorithm>
 
@@ -12,12 +15,17 @@ void TBandedStyle::InBands(QPainter* painter, const QRect& area, Draw draw) cons
     draw();
     return;
   }
+  // What of the device this paint may touch: the bands outside it are left
+  // out, as the clip would leave out all they draw.
+  const QPaintEngine* engine = painter->paintEngine();
+  const QRegion reach = engine != nullptr ? engine->systemClip() : QRegion();
+  const QTransform toDevice = painter->deviceTransform();
   inBand_ = true;
   for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
+    const QRect band(area.left(), top, area.width(), std::min(kBandRows, area.bottom() + 1 - top));
+    if (!reach.isEmpty() && !reach.intersects(toDevice.mapRect(band))) continue;
     painter->save();
-    painter->setClipRect(
-        QRect(area.left(), top, area.width(), std::min(kBandRows, area.bottom() + 1 - top)),
-        Qt::IntersectClip);
+    painter->setClipRect(band, Qt::IntersectClip);
     draw();
     painter->restore();
   }
