@@ -60,11 +60,11 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, TReadingOption
   caption_ = windowTitle();
   GiveFormFonts(*this);
   // The memo's scroll bars are redrawn only when they show another range
-  // (SteadyScrollBar.h); they and the memo's frame are drawn without Qt's
-  // drawing threads (BandedStyle.h).
+  // (SteadyScrollBar.h), and drawn without Qt's drawing threads
+  // (BandedStyle.h). A tick repaints no more of the memo's frame than the
+  // scroll bars' areas, where none of its lines lie.
   Memo1->setVerticalScrollBar(new TSteadyScrollBar(Qt::Vertical));
   Memo1->setHorizontalScrollBar(new TSteadyScrollBar(Qt::Horizontal));
-  DrawInBands(*Memo1);
   DrawInBands(*Memo1->verticalScrollBar());
   DrawInBands(*Memo1->horizontalScrollBar());
   // The labels a tick writes paint their own background, the window's
