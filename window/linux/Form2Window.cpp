@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,26 +16,32 @@
 #include <utility>
 
 #include "Accessibility.h"
+#include "BandedStyle.h"
 #include "ErrorDisplay.h"
 #include "Fonts.h"
 #include "ReceivedText.h"
 #include "SkyLayout.h"
 #include "SkyPanel.h"
+#include "SteadyScrollBar.h"
 #include "TerminalDevice.h"
 
 namespace {
 
 constexpr int kPollIntervalMs = 1000;
 
-// As setPlainText, but in one edit, so the unchanged scroll bars are not
-// redrawn every tick; undo off, as there, so no tick's text is kept for undo.
+// As setPlainText, but in one edit block, so the memo's layout hears of one
+// change, from the old text to the new: its scroll bars never pass through
+// the emptied memo's range on the way and are redrawn only when their range
+// ends otherwise. Undo off, as there, so no tick's text is kept for undo.
 void ReplaceText(QPlainTextEdit& memo, const QString& text) {
   QTextDocument& document = *memo.document();
   const bool undo = document.isUndoRedoEnabled();
   document.setUndoRedoEnabled(false);
   QTextCursor all(&document);
+  all.beginEditBlock();
   all.select(QTextCursor::Document);
   all.insertText(text);
+  all.endEditBlock();
   document.setUndoRedoEnabled(undo);
   memo.moveCursor(QTextCursor::Start);
 }
@@ -52,6 +59,20 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, TReadingOption
   setupUi(this);
   caption_ = windowTitle();
   GiveFormFonts(*this);
+  // The memo's scroll bars are redrawn only when they show another range
+  // (SteadyScrollBar.h), and drawn without Qt's drawing threads
+  // (BandedStyle.h). A tick repaints no more of the memo's frame than the
+  // scroll bars' areas, where none of its lines lie.
+  Memo1->setVerticalScrollBar(new TSteadyScrollBar(Qt::Vertical));
+  Memo1->setHorizontalScrollBar(new TSteadyScrollBar(Qt::Horizontal));
+  DrawInBands(*Memo1->verticalScrollBar());
+  DrawInBands(*Memo1->horizontalScrollBar());
+  // The labels a tick writes paint their own background, the window's
+  // colour: a new text repaints the label alone, not the window behind it
+  // and every control whose place that region's bounds reach.
+  for (QLabel* reading : {Label3, Label5, Label7, Label9, Label11}) {
+    reading->setAutoFillBackground(true);
+  }
   for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     controls_.emplace(control->objectName().toStdString(), control);
   }
@@ -116,7 +137,9 @@ void TForm2Window::ShowText(std::string_view control, std::string_view text, TTe
   if (auto* memo = qobject_cast<QPlainTextEdit*>(&widget)) {
     ReplaceText(*memo, shown);
   } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
-    edit->setText(shown);
+    // The same text again would repaint the box, and with it the window
+    // behind its frame.
+    if (edit->text() != shown) edit->setText(shown);
   } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
     const QString before = label->text();
     if (label == Label3 && SkyPanel) {

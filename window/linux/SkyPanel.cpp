@@ -296,16 +296,18 @@ void TSkyDrawing::SetMarks(const std::vector<TSkyMark>& marks) {
 }
 
 QPixmap TSkyDrawing::Layer(const QPixmap& under, TDraw draw) const {
-  const qreal ratio = devicePixelRatioF();
-  QPixmap layer(size() * ratio);
-  layer.setDevicePixelRatio(ratio);
+  QPixmap layer;
   if (under.isNull()) {
+    const qreal ratio = devicePixelRatioF();
+    layer = QPixmap(size() * ratio);
+    layer.setDevicePixelRatio(ratio);
     layer.fill(palette().color(QPalette::Window));
   } else {
-    layer.fill(Qt::transparent);
+    // The opaque background's pixels as they are: a copy, not a blend.
+    layer = under.copy();
+    layer.setDevicePixelRatio(under.devicePixelRatio());
   }
   QPainter painter(&layer);
-  if (!under.isNull()) painter.drawPixmap(0, 0, under);
   draw(painter, QRectF(rect()), marks_, font());
   return layer;
 }
@@ -362,6 +364,9 @@ TSkyPanel::TSkyPanel(QWidget& form) {
     value->setTextFormat(Qt::PlainText);
     value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     value->setGeometry(PlaceOf(SkyValueRect(static_cast<int>(row))));
+    // Opaque, in the window's colour, so that a new value repaints itself
+    // alone.
+    value->setAutoFillBackground(true);
     caption->setBuddy(value);
     Captions[row] = caption;
     Values[row] = value;

@@ -1,0 +1,157 @@
+// A tick in the window as the program shows it, in each reading: Qt's
+// drawing threads are never woken, also when the memo's tall scroll bar is
+// redrawn, and a tick that brings what is already shown repaints neither
+// the window behind the controls nor a control that looks the same.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EventPump.h"
+#include "FormFixture.h"
+#include "ProcFigures.h"
+#include "ReceiverSentences.h"
+
+namespace {
+
+// Counts the paints of a widget.
+class TPaintCounter : public QObject {
+ public:
+  explicit TPaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+};
+
+// The context switches of each of this process's threads that Qt's thread
+// pool runs ("Thread (pooled)"), by thread id.
+std::map<std::string, long> PooledSwitches() {
+  std::map<std::string, long> switches;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("Thread (pooled)", 0) != 0) continue;
+    if (const std::optional<long> count = StatusSwitches(task.path())) {
+      switches[task.path().filename().string()] = *count;
+    }
+  }
+  return switches;
+}
+
+// How often the pool's threads were woken since `before`; a thread that
+// was not there yet counts whole.
+long WokenSince(const std::map<std::string, long>& before) {
+  long woken = 0;
+  for (const auto& [thread, count] : PooledSwitches()) {
+    const auto was = before.find(thread);
+    woken += count - (was == before.end() ? 0 : was->second);
+  }
+  return woken;
+}
+
+// The pair, and `lines` more lines the decoder passes over: a read as tall
+// as a receiver of today sends in a second, or taller.
+std::string Second(int lines) {
+  std::string text(kFixedGga);
+  text += kValidRmc;
+  for (int i = 0; i < lines; ++i) {
+    text += "$GPTXT,01,01,02,line " + std::to_string(i) + " of the receiver's chatter\r\n";
+  }
+  return text;
+}
+
+struct TTickCase {
+  const char* Name;
+  TReadingOptions Options;
+};
+
+void PrintTo(const TTickCase& c, std::ostream* os) { *os << c.Name; }
+
+class QuietTick : public ::testing::TestWithParam<TTickCase> {
+ protected:
+  QuietTick() : line_(true, GetParam().Options) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(line_.boxes.Seen.empty()) << line_.boxes.Seen.front().Text.toStdString();
+    line_.form->show();
+    ASSERT_TRUE(PumpUntil([&] { return line_.form->isVisible(); }));
+    // Away from Edit1, whose caret would blink through the ticks.
+    line_.form->Button1->setFocus();
+    Paint();
+  }
+
+  // A tick with `text` on the line, and the repaint that follows it.
+  void TickWith(const std::string& text) {
+    ASSERT_TRUE(line_.Receive(text));
+    line_.Tick();
+    Paint();
+  }
+
+  static void Paint() {
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+  }
+
+  TForm2Window& Form() { return *line_.form; }
+
+ private:
+  TFormOnLine line_;
+};
+
+TEST_P(QuietTick, TicksNeverWakeQtsDrawingThreads) {
+  // Reads of different heights, within the 1024 bytes the default reading
+  // keeps: the memo's scroll bar, 152 pixels tall, is redrawn at each.
+  const std::vector<std::string> seconds{Second(3), Second(15), Second(8), Second(12)};
+  TickWith(seconds.front());
+  const TPaintCounter scrollBarPaints(*Form().Memo1->verticalScrollBar());
+  const std::map<std::string, long> before = PooledSwitches();
+  for (int tick = 0; tick < 8; ++tick) TickWith(seconds[static_cast<std::size_t>(tick) % 4]);
+  EXPECT_GE(scrollBarPaints.Count, 4);
+  EXPECT_EQ(WokenSince(before), 0);
+  EXPECT_TRUE(Form().Label11->text().contains(QStringLiteral("已定位")));
+}
+
+TEST_P(QuietTick, ATickThatBringsWhatIsShownRepaintsNoReadingThatLooksTheSame) {
+  const std::string second = Second(15);
+  for (int tick = 0; tick < 3; ++tick) TickWith(second);
+  std::vector<std::pair<std::string, QWidget*>> same{{"Edit1", Form().Edit1},
+                                                     {"Edit2", Form().Edit2}};
+  for (QLabel* label :
+       {Form().Label3, Form().Label5, Form().Label7, Form().Label9, Form().Label11}) {
+    same.emplace_back(label->objectName().toStdString(), label);
+  }
+  std::vector<std::unique_ptr<TPaintCounter>> paints;
+  for (const auto& control : same) {
+    paints.push_back(std::make_unique<TPaintCounter>(*control.second));
+  }
+  for (int tick = 0; tick < 3; ++tick) TickWith(second);
+  for (std::size_t i = 0; i < same.size(); ++i) {
+    EXPECT_EQ(paints[i]->Count, 0) << same[i].first << " was repainted";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, QuietTick,
+    ::testing::Values(TTickCase{"Default", {}},
+                      TTickCase{"AnyReceiver", {.AnyReceiver = true, .Speed = 9600, .Port = {}}}),
+    [](const ::testing::TestParamInfo<TTickCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
