@@ -194,7 +194,7 @@ void TSocketDevice::Greet() {
   while (!(gpsd = IsGpsdGreeting(first))) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
-    if (left <= 0ms || !WaitFor(socket_, POLLIN, left)) break;
+    if (left.count() <= 0 || !WaitFor(socket_, POLLIN, left)) break;
     std::array<char, 4096> chunk{};
     const ssize_t got = ::recv(socket_, chunk.data(), chunk.size(), 0);
     if (got <= 0) break;
@@ -334,7 +334,7 @@ bool GpsdAnswersHere(std::chrono::milliseconds most) {
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
-    if (left <= 0ms) break;
+    if (left.count() <= 0) break;
     if (!connected && errno != EINPROGRESS) break;
     pollfd state{fd, static_cast<short>(connected ? POLLIN : POLLOUT), 0};
     if (::poll(&state, 1, static_cast<int>(left.count())) <= 0) break;
