@@ -83,7 +83,8 @@ TFigures Measure(std::unique_ptr<TSerialDevice> device, std::int32_t baud,
     const long perStep = kBytesPerSecond * 2 / 1000;
     while (!stop) {
       while (stream.size() < static_cast<std::size_t>(perStep)) stream += kSecond;
-      if (!write(std::string_view(stream).substr(0, static_cast<std::size_t>(perStep)))) break;
+      const std::string_view due = stream;
+      if (!write(due.substr(0, static_cast<std::size_t>(perStep)))) break;
       stream.erase(0, static_cast<std::size_t>(perStep));
       next += kStep;
       std::this_thread::sleep_until(next);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -64,8 +65,8 @@ std::uint16_t FreePort() {
 }
 
 // The window as the program makes it for `options`, shown.
-std::unique_ptr<TForm2Window> Window(TReadingOptions options) {
-  auto form = std::make_unique<TForm2Window>(nullptr, std::move(options));
+std::unique_ptr<TForm2Window> Window(const TReadingOptions& options) {
+  auto form = std::make_unique<TForm2Window>(nullptr, options);
   ShowMainWindow(*form, TStartState::Normal);
   EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   return form;
@@ -219,6 +220,26 @@ TEST_F(TcpWindow, TheRecordingHoldsWhatCameAlsoWhilePollingWasStopped) {
   ASSERT_TRUE(PumpUntil([&] { return FileText(record) == "kept\r\n" + half + rest; }));
   QTest::mouseClick(form->Button1, Qt::LeftButton);
   EXPECT_EQ(boxes.Count, 0);
+}
+
+// Over the serial line in the default reading: what the line brought, also
+// while polling was stopped, is in the file as it came, NUL bytes and all.
+TEST(SerialRecording, HoldsWhatTheLineBroughtAlsoWhilePollingWasStopped) {
+  const std::string record = testing::TempDir() + "serial-record.nmea";
+  std::remove(record.c_str());
+  TReadingOptions options;
+  options.Record = record;
+  TFormOnLine on(true, options);
+  const std::string first = "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n";
+  ASSERT_TRUE(on.pty.Write(first));
+  QTest::mouseClick(on.form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return FileText(record) == first; }));
+  QTest::mouseClick(on.form->Button2, Qt::LeftButton);
+  const std::string stopped = std::string("\0\xff while stopped\r\n", 18) + first;
+  ASSERT_TRUE(on.pty.Write(stopped));
+  QTest::mouseClick(on.form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return FileText(record) == first + stopped; }));
+  EXPECT_EQ(on.boxes.Count, 0);
 }
 
 // A recording that does not open is one box naming the file, and the
