@@ -22,8 +22,8 @@
 #include "ReceivedText.h"
 #include "SkyLayout.h"
 #include "SkyPanel.h"
+#include "Source.h"
 #include "SteadyScrollBar.h"
-#include "TerminalDevice.h"
 
 namespace {
 
@@ -46,15 +46,16 @@ void ReplaceText(QPlainTextEdit& memo, const QString& text) {
   memo.moveCursor(QTextCursor::Start);
 }
 
-std::unique_ptr<TSerialDevice> DeviceOrTerminal(std::unique_ptr<TSerialDevice> device) {
+std::unique_ptr<TSerialDevice> DeviceOrSource(std::unique_ptr<TSerialDevice> device,
+                                              const TSourceChoice& source) {
   if (device) return device;
-  return std::make_unique<TTerminalDevice>();
+  return MakeSource(source);
 }
 
 }  // namespace
 
-TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, TReadingOptions options)
-    : ::TForm2(DeviceOrTerminal(std::move(device)), std::move(options)), Timer1(nullptr) {
+TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, const TReadingOptions& options)
+    : ::TForm2(DeviceOrSource(std::move(device), options.Source), options), Timer1(nullptr) {
   InstallFormAccessibility();
   setupUi(this);
   caption_ = windowTitle();
