@@ -1,0 +1,431 @@
+#include "Win32NetworkDevice.h"
+
+// Winsock before <windows.h>, which would bring the old one.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+// These build on the two above.
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "WideText.h"
+
+namespace {
+
+// A host that answers none of its addresses within this is not reached.
+constexpr DWORD kConnectMostMs = 10000;
+// gpsd says who it is as soon as it takes a connection.
+constexpr DWORD kGpsdAnswerMostMs = 3000;
+constexpr std::size_t kGpsdAnswerMost = 4096;
+// What a datagram can hold.
+constexpr std::size_t kDatagramMost = 65536;
+
+constexpr std::string_view kGpsdVersion = R"({"class":"VERSION")";
+// The receiver's own text, as it came, beside gpsd's JSON.
+constexpr std::string_view kGpsdWatch = "?WATCH={\"enable\":true,\"nmea\":true}\n";
+
+SOCKET Socket(std::uintptr_t socket) { return static_cast<SOCKET>(socket); }
+
+// Windows' own words for the errors a source gives most, for a system that
+// has none for them (Wine, for some).
+constexpr std::array<std::pair<int, std::string_view>, 8> kWinsockWords{{
+    {WSAEADDRINUSE,
+     "Only one usage of each socket address (protocol/network address/port) is normally "
+     "permitted"},
+    {WSAEACCES,
+     "An attempt was made to access a socket in a way forbidden by its access "
+     "permissions"},
+    {WSAECONNREFUSED, "No connection could be made because the target machine actively refused it"},
+    {WSAECONNRESET, "An existing connection was forcibly closed by the remote host"},
+    {WSAETIMEDOUT,
+     "A connection attempt failed because the connected party did not properly respond after a "
+     "period of time, or established connection failed because connected host has failed to "
+     "respond"},
+    {WSAEHOSTUNREACH, "A socket operation was attempted to an unreachable host"},
+    {WSAENETUNREACH, "A socket operation was attempted to an unreachable network"},
+    {WSAHOST_NOT_FOUND, "No such host is known"},
+}};
+
+std::string Words(int error) {
+  const std::string words = SystemErrorText(static_cast<unsigned long>(error));
+  if (!words.starts_with("system error ")) return words;
+  for (const auto& [code, known] : kWinsockWords) {
+    if (code == error) return std::string(known);
+  }
+  return words;
+}
+
+struct TAddress {
+  sockaddr_storage Address{};
+  int Length = 0;
+  int Family = 0;
+};
+
+// A name resolved on a thread of its own, which may outlast the wait for it.
+struct TResolution {
+  TResolution() : Done(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~TResolution() {
+    if (Done != nullptr) ::CloseHandle(Done);
+  }
+  TResolution(const TResolution&) = delete;
+  TResolution& operator=(const TResolution&) = delete;
+
+  HANDLE Done;
+  int Error = 0;
+  std::vector<TAddress> Addresses;
+};
+
+// The addresses of `host` (none: every address of this machine) for
+// `type` sockets at `port`. Throws EDeviceFailure naming the host when it
+// has none, and when `cancel` is set first.
+std::vector<TAddress> Resolve(const std::string& host, std::uint16_t port, int type,
+                              HANDLE cancel) {
+  auto resolution = std::make_shared<TResolution>();
+  if (resolution->Done == nullptr) throw EDeviceFailure(host + ": " + Words(::GetLastError()));
+  const std::wstring name = OwnText(host);
+  const std::wstring service = std::to_wstring(port);
+  std::thread([resolution, name, service, type] {
+    ADDRINFOW hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = type;
+    hints.ai_flags = name.empty() ? AI_PASSIVE : 0;
+    ADDRINFOW* found = nullptr;
+    resolution->Error =
+        ::GetAddrInfoW(name.empty() ? nullptr : name.c_str(), service.c_str(), &hints, &found);
+    for (const ADDRINFOW* each = found; each != nullptr; each = each->ai_next) {
+      TAddress address;
+      address.Length = static_cast<int>(std::min(each->ai_addrlen, sizeof address.Address));
+      address.Family = each->ai_family;
+      std::copy_n(reinterpret_cast<const char*>(each->ai_addr), address.Length,
+                  reinterpret_cast<char*>(&address.Address));
+      resolution->Addresses.push_back(address);
+    }
+    if (found != nullptr) ::FreeAddrInfoW(found);
+    ::SetEvent(resolution->Done);
+  }).detach();
+  const std::array<HANDLE, 2> events{resolution->Done, cancel};
+  if (::WaitForMultipleObjects(2, events.data(), FALSE, INFINITE) != WAIT_OBJECT_0) {
+    throw EDeviceFailure(host + " was still being looked up");
+  }
+  if (resolution->Error != 0 || resolution->Addresses.empty()) {
+    const int error = resolution->Error != 0 ? resolution->Error : WSAHOST_NOT_FOUND;
+    throw EDeviceFailure("the host " + host + " could not be found: " + Words(error));
+  }
+  return resolution->Addresses;
+}
+
+void CloseSocket(std::uintptr_t& socket) {
+  if (Socket(socket) == INVALID_SOCKET) return;
+  ::closesocket(Socket(socket));
+  socket = INVALID_SOCKET;
+}
+
+}  // namespace
+
+std::string QuotedAnswer(const std::string& bytes, std::size_t most) {
+  std::string_view text = bytes;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  std::string quoted;
+  for (const char c : text.substr(0, most)) {
+    quoted += c >= ' ' && c <= '~' ? c : '?';
+  }
+  if (text.size() > most) quoted += "…";
+  return quoted;
+}
+
+TWin32NetworkDevice::TWin32NetworkDevice(TNetworkKind kind, std::string host, std::uint16_t port)
+    : kind_(kind), host_(std::move(host)), port_(port) {
+  WSADATA data{};
+  started_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  socketEvent_ = ::WSACreateEvent();
+  // Auto-reset: one Cancel cuts one wait short.
+  cancelEvent_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+}
+
+TWin32NetworkDevice::~TWin32NetworkDevice() {
+  Close();
+  if (socketEvent_ != WSA_INVALID_EVENT) ::WSACloseEvent(socketEvent_);
+  if (cancelEvent_ != nullptr) ::CloseHandle(cancelEvent_);
+  if (started_) ::WSACleanup();
+}
+
+std::string TWin32NetworkDevice::PortName(std::int16_t /*port*/) const {
+  const std::string port = std::to_string(port_);
+  if (host_.empty()) return port;
+  const bool v6 = host_.find(':') != std::string::npos;
+  return (v6 ? "[" + host_ + "]" : host_) + ":" + port;
+}
+
+std::string TWin32NetworkDevice::ExampleName() const { return PortName(0); }
+
+std::string TWin32NetworkDevice::NameForUser(const std::string& device) const { return device; }
+
+void TWin32NetworkDevice::Open(const std::string& /*device*/, const TLineSettings& /*settings*/) {
+  Close();
+  if (!started_ || socketEvent_ == WSA_INVALID_EVENT || cancelEvent_ == nullptr) {
+    throw EDeviceFailure("the network could not be used: " + Words(::WSAGetLastError()));
+  }
+  if (kind_ == TNetworkKind::Udp) {
+    Bind();
+    return;
+  }
+  Connect();
+  if (kind_ == TNetworkKind::Gpsd) {
+    try {
+      AwaitGpsd();
+    } catch (...) {
+      Close();
+      throw;
+    }
+  }
+}
+
+// Each of the host's addresses in turn, until one takes the connection.
+void TWin32NetworkDevice::Connect() {
+  const std::string name = PortName(0);
+  const std::vector<TAddress> addresses =
+      Resolve(host_, port_, SOCK_STREAM, static_cast<HANDLE>(cancelEvent_));
+  int error = WSAECONNREFUSED;
+  for (const TAddress& address : addresses) {
+    std::uintptr_t candidate = ::socket(address.Family, SOCK_STREAM, IPPROTO_TCP);
+    if (Socket(candidate) == INVALID_SOCKET) {
+      error = ::WSAGetLastError();
+      continue;
+    }
+    // Also makes the socket one that never blocks.
+    ::WSAEventSelect(Socket(candidate), socketEvent_, FD_CONNECT | FD_READ | FD_CLOSE);
+    if (::connect(Socket(candidate), reinterpret_cast<const sockaddr*>(&address.Address),
+                  address.Length) == 0) {
+      socket_ = candidate;
+      readyAtOnce_ = true;
+      return;
+    }
+    error = ::WSAGetLastError();
+    if (error == WSAEWOULDBLOCK) {
+      error = WSAETIMEDOUT;
+      const ULONGLONG end = ::GetTickCount64() + kConnectMostMs;
+      for (;;) {
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= end) break;
+        const std::array<HANDLE, 2> events{socketEvent_, cancelEvent_};
+        const DWORD woke =
+            ::WaitForMultipleObjects(2, events.data(), FALSE, static_cast<DWORD>(end - now));
+        if (woke == WAIT_OBJECT_0 + 1) {
+          CloseSocket(candidate);
+          throw EDeviceFailure(name + " was still being connected to");
+        }
+        if (woke != WAIT_OBJECT_0) break;
+        WSANETWORKEVENTS news{};
+        ::WSAEnumNetworkEvents(Socket(candidate), socketEvent_, &news);
+        if ((news.lNetworkEvents & FD_CONNECT) == 0) continue;
+        error = news.iErrorCode[FD_CONNECT_BIT];
+        // What came with the connection is there to read.
+        readyAtOnce_ = (news.lNetworkEvents & (FD_READ | FD_CLOSE)) != 0;
+        break;
+      }
+      if (error == 0) {
+        socket_ = candidate;
+        return;
+      }
+    }
+    CloseSocket(candidate);
+  }
+  throw EDeviceFailure(name + " could not be reached: " + Words(error));
+}
+
+void TWin32NetworkDevice::Bind() {
+  const std::string what =
+      "UDP port " + std::to_string(port_) + (host_.empty() ? "" : " on " + host_);
+  std::vector<TAddress> addresses;
+  if (host_.empty()) {
+    // IPv6 first, which takes IPv4 beside it; IPv4 alone where there is none.
+    TAddress any6;
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(any6.Address);
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = ::htons(port_);
+    v6.sin6_addr = in6addr_any;
+    any6.Length = sizeof v6;
+    any6.Family = AF_INET6;
+    TAddress any4;
+    auto& v4 = reinterpret_cast<sockaddr_in&>(any4.Address);
+    v4.sin_family = AF_INET;
+    v4.sin_port = ::htons(port_);
+    v4.sin_addr.s_addr = INADDR_ANY;
+    any4.Length = sizeof v4;
+    any4.Family = AF_INET;
+    addresses = {any6, any4};
+  } else {
+    addresses = Resolve(host_, port_, SOCK_DGRAM, static_cast<HANDLE>(cancelEvent_));
+  }
+  int error = WSAEADDRNOTAVAIL;
+  for (const TAddress& address : addresses) {
+    std::uintptr_t candidate = ::socket(address.Family, SOCK_DGRAM, IPPROTO_UDP);
+    if (Socket(candidate) == INVALID_SOCKET) {
+      error = ::WSAGetLastError();
+      continue;
+    }
+    // No other program may take the port from under this one, nor share it.
+    const BOOL exclusive = TRUE;
+    ::setsockopt(Socket(candidate), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                 reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+    if (address.Family == AF_INET6 && host_.empty()) {
+      const DWORD v6Only = 0;
+      ::setsockopt(Socket(candidate), IPPROTO_IPV6, IPV6_V6ONLY,
+                   reinterpret_cast<const char*>(&v6Only), sizeof v6Only);
+    }
+    if (::bind(Socket(candidate), reinterpret_cast<const sockaddr*>(&address.Address),
+               address.Length) == 0) {
+      ::WSAEventSelect(Socket(candidate), socketEvent_, FD_READ);
+      socket_ = candidate;
+      readyAtOnce_ = true;
+      return;
+    }
+    error = ::WSAGetLastError();
+    CloseSocket(candidate);
+    // A port in use is in use on every address.
+    if (error == WSAEADDRINUSE || error == WSAEACCES) break;
+  }
+  throw EDeviceFailure(what + " could not be used: " + Words(error));
+}
+
+// gpsd's first line is its VERSION; anything else is some other server.
+void TWin32NetworkDevice::AwaitGpsd() {
+  const std::string name = PortName(0);
+  std::string answer;
+  const ULONGLONG end = ::GetTickCount64() + kGpsdAnswerMostMs;
+  std::array<char, kGpsdAnswerMost> chunk;
+  while (answer.find('\n') == std::string::npos && answer.size() < kGpsdAnswerMost) {
+    const int got =
+        ::recv(Socket(socket_), chunk.data(), static_cast<int>(kGpsdAnswerMost - answer.size()), 0);
+    if (got > 0) {
+      answer.append(chunk.data(), static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0) break;
+    const int error = ::WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) {
+      throw EDeviceFailure(name + " stopped answering: " + Words(error));
+    }
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= end || !Await(std::chrono::milliseconds(end - now))) break;
+  }
+  const std::size_t lineEnd = answer.find('\n');
+  const std::string first = answer.substr(0, lineEnd);
+  if (!first.starts_with(kGpsdVersion)) {
+    if (answer.empty()) throw EDeviceFailure(name + " is not a gpsd: it sent nothing");
+    throw EDeviceFailure(name + " is not a gpsd: it answered \"" + QuotedAnswer(first) + "\"");
+  }
+  Send(std::string(kGpsdWatch));
+  if (lineEnd != std::string::npos && lineEnd + 1 < answer.size()) {
+    Pass(answer.data() + lineEnd + 1, answer.size() - lineEnd - 1, pending_);
+  }
+}
+
+void TWin32NetworkDevice::Send(const std::string& text) {
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    const int put =
+        ::send(Socket(socket_), text.data() + sent, static_cast<int>(text.size() - sent), 0);
+    if (put > 0) {
+      sent += static_cast<std::size_t>(put);
+      continue;
+    }
+    const int error = ::WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) {
+      throw EDeviceFailure(PortName(0) + " could not be asked for its NMEA: " + Words(error));
+    }
+    ::Sleep(10);  // a handful of bytes on a new connection: at once, in practice
+  }
+}
+
+bool TWin32NetworkDevice::Await(std::chrono::milliseconds most) {
+  if (std::exchange(readyAtOnce_, false)) return true;
+  const std::array<HANDLE, 2> events{socketEvent_, cancelEvent_};
+  const auto wait = static_cast<DWORD>(std::clamp<std::int64_t>(most.count(), 0, INFINITE - 1));
+  if (::WaitForMultipleObjects(2, events.data(), FALSE, wait) != WAIT_OBJECT_0) return false;
+  // Resets the event; the next recv asks the socket to tell again.
+  WSANETWORKEVENTS news{};
+  ::WSAEnumNetworkEvents(Socket(socket_), socketEvent_, &news);
+  return true;
+}
+
+void TWin32NetworkDevice::Reopen(const TLineSettings& settings) { Open({}, settings); }
+
+void TWin32NetworkDevice::WaitForLine(std::chrono::milliseconds most) {
+  if (Socket(socket_) == INVALID_SOCKET || !pending_.empty()) return;
+  Await(most);
+}
+
+void TWin32NetworkDevice::Cancel() {
+  if (cancelEvent_ != nullptr) ::SetEvent(cancelEvent_);
+}
+
+// A network source has no line to set.
+void TWin32NetworkDevice::Apply(const TLineSettings& /*settings*/,
+                                const TLineSettings& /*previous*/) {}
+
+void TWin32NetworkDevice::Pass(const char* bytes, std::size_t size, std::string& into) {
+  if (kind_ != TNetworkKind::Gpsd) {
+    into.append(bytes, size);
+    return;
+  }
+  for (const char c : std::string_view(bytes, size)) {
+    if (lineStart_ && c == '{') inJson_ = true;
+    if (!inJson_) into += c;
+    lineStart_ = c == '\n';
+    if (lineStart_) inJson_ = false;
+  }
+}
+
+std::optional<std::string> TWin32NetworkDevice::Read(std::string& into) {
+  if (Socket(socket_) == INVALID_SOCKET) return std::nullopt;
+  into += std::exchange(pending_, {});
+  std::vector<char> chunk(kDatagramMost);
+  std::size_t taken = 0;
+  while (taken < kReadMost) {
+    const int size = static_cast<int>(std::min(chunk.size(), kReadMost - taken));
+    const int got = kind_ == TNetworkKind::Udp
+                        ? ::recvfrom(Socket(socket_), chunk.data(), size, 0, nullptr, nullptr)
+                        : ::recv(Socket(socket_), chunk.data(), size, 0);
+    if (got > 0) {
+      Pass(chunk.data(), static_cast<std::size_t>(got), into);
+      taken += static_cast<std::size_t>(got);
+      continue;
+    }
+    if (got == 0 && kind_ != TNetworkKind::Udp)
+      return "the connection was closed by " + PortName(0);
+    if (got == 0) continue;  // an empty datagram
+    const int error = ::WSAGetLastError();
+    if (error == WSAEWOULDBLOCK) break;
+    if (kind_ == TNetworkKind::Udp) {
+      // A datagram cut to what fits is taken as far as it goes; a port that
+      // refused something earlier says so here, and reading goes on.
+      if (error == WSAEMSGSIZE) {
+        Pass(chunk.data(), static_cast<std::size_t>(size), into);
+        taken += static_cast<std::size_t>(size);
+        continue;
+      }
+      if (error == WSAECONNRESET) continue;
+    }
+    return "the connection failed: " + Words(error);
+  }
+  return std::nullopt;
+}
+
+// Nothing on a connection is stale: all of it came after it was made.
+void TWin32NetworkDevice::Discard() {}
+
+void TWin32NetworkDevice::Close() {
+  CloseSocket(socket_);
+  pending_.clear();
+  readyAtOnce_ = false;
+  lineStart_ = true;
+  inJson_ = false;
+}
+
+std::string TWin32NetworkDevice::NotReopened() const { return {}; }
