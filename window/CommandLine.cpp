@@ -1,12 +1,44 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <variant>
 
 #include "ReceiverSpeeds.h"
 
 namespace {
+
+// A capture plays as a line at this speed brings it, unless --speed names
+// another.
+constexpr std::int32_t kReplaySpeed = 9600;
+
+// The options that each name a source in place of the serial port.
+struct TSourceOption {
+  std::string_view Name;
+  TSourceChoice::TKind Kind;
+  // For a network source, what of its address may be left out; the value
+  // is a file for the others.
+  std::optional<TAddressRule> Address;
+  // The value may be left out (gpsd on this machine).
+  bool ValueOptional = false;
+};
+
+const std::array<TSourceOption, 4> kSourceOptions{{
+    {"--gpsd", TSourceChoice::TKind::Gpsd, TAddressRule{true, kGpsdPort}, true},
+    {"--tcp", TSourceChoice::TKind::Tcp, TAddressRule{true, std::nullopt}},
+    {"--udp", TSourceChoice::TKind::Udp, TAddressRule{false, std::nullopt}},
+    {"--replay", TSourceChoice::TKind::Replay, std::nullopt},
+}};
+
+const TSourceOption* SourceOption(std::string_view name) {
+  for (const TSourceOption& option : kSourceOptions) {
+    if (option.Name == name) return &option;
+  }
+  return nullptr;
+}
 
 std::string SpeedList() {
   std::string list;
@@ -58,6 +90,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     return true;
   };
   bool autoSpeed = false;
+  // The source option given and its value as written, and --record's.
+  std::optional<std::pair<std::string, std::string>> sourceGiven;
+  std::optional<std::string> recordGiven;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (const TPlatformTake take = PlatformTake(arguments[i], platform);
         take != TPlatformTake::None) {
@@ -112,10 +147,74 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
       } else if (givenOnce(portGiven, option, *port, line.Options.Port == *port)) {
         line.Options.Port = *port;
       }
+    } else if (const TSourceOption* source = SourceOption(option)) {
+      std::optional<std::string_view> text = value;
+      // gpsd's address may be left out: what follows is then not taken for
+      // it when it is an option of the toolkit's, of one dash.
+      if (!text && !(source->ValueOptional && i + 1 < arguments.size() &&
+                     arguments[i + 1].starts_with("-"))) {
+        text = takeValue();
+      }
+      if (!text && !source->ValueOptional) {
+        refuse("option " + std::string(option) + " needs " +
+               (source->Address ? (source->Address->HostNeeded ? "HOST:PORT" : "[ADDRESS:]PORT")
+                                : "a file"));
+        continue;
+      }
+      const std::string written(text.value_or(""));
+      if (sourceGiven && sourceGiven->first != option) {
+        refuse("options " + sourceGiven->first + " and " + std::string(option) +
+               " both name a source: give one");
+        continue;
+      }
+      if (sourceGiven && sourceGiven->second != written) {
+        refuse("option " + std::string(option) + " is given twice: " + sourceGiven->second +
+               ", then " + written);
+        continue;
+      }
+      sourceGiven.emplace(std::string(option), written);
+      line.Options.Source.Kind = source->Kind;
+      if (!source->Address) {
+        if (written.empty()) {
+          refuse("option " + std::string(option) + " needs a file");
+        } else {
+          line.Options.Source.File = written;
+        }
+      } else if (!text) {
+        line.Options.Source.Address = {"localhost", kGpsdPort};
+      } else {
+        auto address = ParseNetworkAddress(written, *source->Address);
+        if (const auto* why = std::get_if<std::string>(&address)) {
+          refuse(std::string(option) + " " + written + " " + *why);
+        } else {
+          line.Options.Source.Address = std::get<TNetworkAddress>(address);
+        }
+      }
+    } else if (option == "--record") {
+      const std::optional<std::string_view> file = takeValue();
+      if (!file || file->empty()) {
+        refuse("option --record needs a file");
+      } else if (givenOnce(recordGiven, option, *file, line.Options.Record == *file)) {
+        line.Options.Record = *file;
+      }
     } else {
       refuse((option.starts_with("-") ? "unknown option " : "unexpected argument ") +
              std::string(arguments[i]));
     }
+  }
+  if (sourceGiven && line.Options.Source.Network()) {
+    if (speedGiven) {
+      refuse("--speed has no meaning for " + sourceGiven->first +
+             ", which brings whole sentences, not a line");
+    }
+    if (portGiven) refuse("--port names a serial port, which " + sourceGiven->first + " replaces");
+    // What the network brings is whole sentences from receivers of today.
+    line.Options.AnyReceiver = true;
+  }
+  if (sourceGiven && line.Options.Source.Kind == TSourceChoice::TKind::Replay) {
+    if (portGiven) refuse("--port names a serial port, which --replay replaces");
+    if (autoSpeed) refuse("--speed auto has no meaning for --replay: give a speed to play at");
+    if (!speedGiven) line.Options.Speed = kReplaySpeed;
   }
   if (autoSpeed && !line.Options.AnyReceiver) refuse("--speed auto goes with --any-receiver");
   // Asked for help, the user gets it whatever else the line holds.
@@ -125,6 +224,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
 
 std::string Usage(std::string_view exampleDevice) {
   return "Usage: satwatcher [--any-receiver] [--speed auto|N] [--port NAME]\n"
+         "                  [--gpsd [HOST[:PORT]] | --tcp HOST:PORT | --udp [ADDRESS:]PORT\n"
+         "                   | --replay FILE] [--record FILE]\n"
          "\n"
          "Shows the state of a GPS receiver on a serial port.\n"
          "\n"
@@ -139,5 +240,17 @@ std::string Usage(std::string_view exampleDevice) {
          std::string(exampleDevice) +
          ", in place of\n"
          "                  the environment variable SATWATCHER_COM4\n"
+         "\n"
+         "In place of the serial port, one of (the first three read any receiver):\n"
+         "  --gpsd [HOST[:PORT]]   the receiver gpsd holds, as its raw NMEA\n"
+         "                         (localhost:2947 unless given)\n"
+         "  --tcp HOST:PORT        a TCP server that sends NMEA\n"
+         "  --udp [ADDRESS:]PORT   NMEA datagrams sent to PORT (10110 by custom), on\n"
+         "                         every address unless one is given\n"
+         "  --replay FILE          a capture, played as a line at --speed brings it\n"
+         "                         (9600 unless given)\n"
+         "An IPv6 address goes in brackets: [::1]:2947.\n"
+         "\n"
+         "  --record FILE   append every byte received to FILE, as it came\n"
          "  --help          show this text\n";
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-// The command line both programs take: the reading, the line's speed and
-// the receiver's device.
+// The command line both programs take: the reading, the line's speed, the
+// receiver's device or another source in its place, and a recording.
 //
-//   satwatcher [--any-receiver] [--speed auto|N] [--port NAME] [--help]
+//   satwatcher [--any-receiver] [--speed auto|N] [--port NAME]
+//              [--gpsd [HOST[:PORT]] | --tcp HOST:PORT | --udp [ADDRESS:]PORT
+//               | --replay FILE] [--record FILE] [--help]
 
 #include <string>
 #include <string_view>
@@ -29,9 +31,11 @@ struct TPlatformOptions {
   std::vector<std::string_view> WithValue;
 };
 
-// `arguments` without the program's name. --port and --speed may each be
-// given once, or again with the same value; the value of either is never
-// an option of two dashes ("--port --any-receiver" gives no device).
+// `arguments` without the program's name. --port, --speed, --record and the
+// source may each be given once, or again with the same value; the value of
+// any is never an option of two dashes ("--port --any-receiver" gives no
+// device). One source at most; a network source reads any receiver and has
+// no speed, a replay plays at 9600 unless --speed names another.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                               const TPlatformOptions& platform = {});
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "SourceChoice.h"
+
 struct TReadingOptions {
   // The reading for receivers of any kind: whole checksummed sentences from
   // any talker, in any order, reads joined.
@@ -15,4 +17,9 @@ struct TReadingOptions {
   // The receiver's device, named in place of SATWATCHER_COM4's; empty for
   // none.
   std::string Port;
+  // Where the text comes from: the serial port unless another source is
+  // named.
+  TSourceChoice Source;
+  // A file every byte received is appended to, as it came; empty for none.
+  std::string Record;
 };

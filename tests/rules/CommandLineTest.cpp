@@ -122,4 +122,114 @@ INSTANTIATE_TEST_SUITE_P(
                     "option --port is given twice: /dev/ttyUSB0, then gps"}),
     [](const auto& info) { return RowName(info.index, ""); });
 
+// The sources named in place of the serial port, and what each brings
+// with it: a network source reads any receiver, a replay plays at 9600
+// unless a speed is given.
+struct TSourceRow {
+  TArguments Arguments;
+  TSourceChoice::TKind Kind;
+  TNetworkAddress Address;
+  std::string File;
+  bool AnyReceiver;
+  std::int32_t Speed;
+  std::string Record = {};
+};
+
+class SourceCommandLine : public testing::TestWithParam<TSourceRow> {};
+
+TEST_P(SourceCommandLine, ChoosesIt) {
+  const TSourceRow& row = GetParam();
+  const TCommandLine line = ParseCommandLine(row.Arguments, kPlatform);
+  ASSERT_EQ(line.Error, "");
+  EXPECT_EQ(line.Options.Source.Kind, row.Kind);
+  EXPECT_EQ(line.Options.Source.Address, row.Address);
+  EXPECT_EQ(line.Options.Source.Address.Text(), row.Address.Text());
+  EXPECT_EQ(line.Options.Source.File, row.File);
+  EXPECT_EQ(line.Options.AnyReceiver, row.AnyReceiver);
+  EXPECT_EQ(line.Options.Speed, row.Speed);
+  EXPECT_EQ(line.Options.Record, row.Record);
+}
+
+using TKind = TSourceChoice::TKind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SourceCommandLine,
+    testing::Values(
+        TSourceRow{{}, TKind::Serial, {}, "", false, 0},
+        TSourceRow{{"--gpsd"}, TKind::Gpsd, {"localhost", 2947}, "", true, 0},
+        // A toolkit's option after it is not gpsd's host.
+        TSourceRow{{"--gpsd", "-iconic"}, TKind::Gpsd, {"localhost", 2947}, "", true, 0},
+        TSourceRow{{"--gpsd", "pi.local"}, TKind::Gpsd, {"pi.local", 2947}, "", true, 0},
+        TSourceRow{{"--gpsd=10.0.0.2:3000"}, TKind::Gpsd, {"10.0.0.2", 3000}, "", true, 0},
+        TSourceRow{{"--gpsd", "[::1]:2948"}, TKind::Gpsd, {"::1", 2948}, "", true, 0},
+        TSourceRow{{"--gpsd", "[fe80::1%eth0]"}, TKind::Gpsd, {"fe80::1%eth0", 2947}, "", true, 0},
+        TSourceRow{{"--tcp", "192.168.1.20:5017"}, TKind::Tcp, {"192.168.1.20", 5017}, "", true, 0},
+        TSourceRow{
+            {"--any-receiver", "--tcp=[::1]:65535"}, TKind::Tcp, {"::1", 65535}, "", true, 0},
+        TSourceRow{{"--udp", "10110"}, TKind::Udp, {"", 10110}, "", true, 0},
+        TSourceRow{{"--udp", "127.0.0.1:10110"}, TKind::Udp, {"127.0.0.1", 10110}, "", true, 0},
+        TSourceRow{{"--udp=[::]:1"}, TKind::Udp, {"::", 1}, "", true, 0},
+        TSourceRow{{"--replay", "drive.nmea"}, TKind::Replay, {}, "drive.nmea", false, 9600},
+        TSourceRow{
+            {"--replay", "a.nmea", "--speed", "4800"}, TKind::Replay, {}, "a.nmea", false, 4800},
+        TSourceRow{{"--any-receiver", "--replay=a.nmea", "--replay", "a.nmea"},
+                   TKind::Replay,
+                   {},
+                   "a.nmea",
+                   true,
+                   9600},
+        TSourceRow{{"--record", "out.nmea"}, TKind::Serial, {}, "", false, 0, "out.nmea"},
+        TSourceRow{{"--tcp", "gps:5017", "--record=out.nmea"},
+                   TKind::Tcp,
+                   {"gps", 5017},
+                   "",
+                   true,
+                   0,
+                   "out.nmea"}),
+    [](const auto& info) { return RowName(info.index, ""); });
+
+const std::string kPortRange = "names no port: a port is a number from 1 to 65535";
+const std::string kBrackets = ", an IPv6 address in brackets";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RefusedCommandLine,
+    testing::Values(
+        TRefusedRow{{"--gpsd", "--tcp", "gps:1"},
+                    "options --gpsd and --tcp both name a source: give one"},
+        TRefusedRow{{"--replay", "a.nmea", "--udp", "10110"},
+                    "options --replay and --udp both name a source: give one"},
+        TRefusedRow{{"--tcp", "a:1", "--tcp", "b:1"}, "option --tcp is given twice: a:1, then b:1"},
+        TRefusedRow{{"--gpsd", "--speed", "9600"},
+                    "--speed has no meaning for --gpsd, which brings whole sentences, not a line"},
+        TRefusedRow{{"--speed=auto", "--any-receiver", "--udp", "10110"},
+                    "--speed has no meaning for --udp, which brings whole sentences, not a line"},
+        TRefusedRow{{"--tcp", "gps:5017", "--port", "ttyUSB0"},
+                    "--port names a serial port, which --tcp replaces"},
+        TRefusedRow{{"--replay", "a.nmea", "--port", "ttyUSB0"},
+                    "--port names a serial port, which --replay replaces"},
+        TRefusedRow{{"--any-receiver", "--replay", "a.nmea", "--speed", "auto"},
+                    "--speed auto has no meaning for --replay: give a speed to play at"},
+        TRefusedRow{{"--tcp", "gps:0"}, "--tcp gps:0 " + kPortRange},
+        TRefusedRow{{"--tcp", "gps:65536"}, "--tcp gps:65536 " + kPortRange},
+        TRefusedRow{{"--gpsd", "gps:29x7"}, "--gpsd gps:29x7 " + kPortRange},
+        TRefusedRow{{"--udp", "-5"}, "--udp -5 is no address: give [ADDRESS:]PORT" + kBrackets},
+        TRefusedRow{{"--udp", "99999"}, "--udp 99999 " + kPortRange},
+        TRefusedRow{{"--tcp", "gps"}, "--tcp gps is no address: give HOST:PORT" + kBrackets},
+        TRefusedRow{{"--tcp", ":5017"}, "--tcp :5017 is no address: give HOST:PORT" + kBrackets},
+        TRefusedRow{{"--tcp", "::1:5017"},
+                    "--tcp ::1:5017 is no address: give HOST:PORT" + kBrackets},
+        TRefusedRow{{"--tcp", "[::1:5017"},
+                    "--tcp [::1:5017 is no address: give HOST:PORT" + kBrackets},
+        TRefusedRow{{"--tcp", "[::1]5017"},
+                    "--tcp [::1]5017 is no address: give HOST:PORT" + kBrackets},
+        TRefusedRow{{"--gpsd", "a b"}, "--gpsd a b is no address: give HOST[:PORT]" + kBrackets},
+        TRefusedRow{{"--udp", "gps"}, "--udp gps is no address: give [ADDRESS:]PORT" + kBrackets},
+        TRefusedRow{{"--tcp"}, "option --tcp needs HOST:PORT"},
+        TRefusedRow{{"--replay"}, "option --replay needs a file"},
+        TRefusedRow{{"--replay="}, "option --replay needs a file"},
+        TRefusedRow{{"--record"}, "option --record needs a file"},
+        TRefusedRow{{"--record", "a", "--record", "b"},
+                    "option --record is given twice: a, then b"}),
+    [](const auto& info) { return RowName(info.index, ""); });
+
 }  // namespace
