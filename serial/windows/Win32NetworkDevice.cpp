@@ -138,8 +138,8 @@ std::string QuotedAnswer(const std::string& bytes, std::size_t most) {
   return quoted;
 }
 
-TWin32NetworkDevice::TWin32NetworkDevice(TNetworkKind kind, std::string host, std::uint16_t port)
-    : kind_(kind), host_(std::move(host)), port_(port) {
+TWin32NetworkDevice::TWin32NetworkDevice(TSourceChoice::TKind kind, TNetworkAddress address)
+    : kind_(kind), address_(std::move(address)) {
   WSADATA data{};
   started_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
   socketEvent_ = ::WSACreateEvent();
@@ -154,12 +154,7 @@ TWin32NetworkDevice::~TWin32NetworkDevice() {
   if (started_) ::WSACleanup();
 }
 
-std::string TWin32NetworkDevice::PortName(std::int16_t /*port*/) const {
-  const std::string port = std::to_string(port_);
-  if (host_.empty()) return port;
-  const bool v6 = host_.find(':') != std::string::npos;
-  return (v6 ? "[" + host_ + "]" : host_) + ":" + port;
-}
+std::string TWin32NetworkDevice::PortName(std::int16_t /*port*/) const { return address_.Text(); }
 
 std::string TWin32NetworkDevice::ExampleName() const { return PortName(0); }
 
@@ -170,12 +165,12 @@ void TWin32NetworkDevice::Open(const std::string& /*device*/, const TLineSetting
   if (!started_ || socketEvent_ == WSA_INVALID_EVENT || cancelEvent_ == nullptr) {
     throw EDeviceFailure("the network could not be used: " + Words(::WSAGetLastError()));
   }
-  if (kind_ == TNetworkKind::Udp) {
+  if (kind_ == TSourceChoice::TKind::Udp) {
     Bind();
     return;
   }
   Connect();
-  if (kind_ == TNetworkKind::Gpsd) {
+  if (kind_ == TSourceChoice::TKind::Gpsd) {
     try {
       AwaitGpsd();
     } catch (...) {
@@ -189,7 +184,7 @@ void TWin32NetworkDevice::Open(const std::string& /*device*/, const TLineSetting
 void TWin32NetworkDevice::Connect() {
   const std::string name = PortName(0);
   const std::vector<TAddress> addresses =
-      Resolve(host_, port_, SOCK_STREAM, static_cast<HANDLE>(cancelEvent_));
+      Resolve(address_.Host, address_.Port, SOCK_STREAM, static_cast<HANDLE>(cancelEvent_));
   int error = WSAECONNREFUSED;
   for (const TAddress& address : addresses) {
     std::uintptr_t candidate = ::socket(address.Family, SOCK_STREAM, IPPROTO_TCP);
@@ -239,28 +234,29 @@ void TWin32NetworkDevice::Connect() {
 }
 
 void TWin32NetworkDevice::Bind() {
-  const std::string what =
-      "UDP port " + std::to_string(port_) + (host_.empty() ? "" : " on " + host_);
+  const std::string what = "UDP port " + std::to_string(address_.Port) +
+                           (address_.Host.empty() ? "" : " on " + address_.Host);
   std::vector<TAddress> addresses;
-  if (host_.empty()) {
+  if (address_.Host.empty()) {
     // IPv6 first, which takes IPv4 beside it; IPv4 alone where there is none.
     TAddress any6;
     auto& v6 = reinterpret_cast<sockaddr_in6&>(any6.Address);
     v6.sin6_family = AF_INET6;
-    v6.sin6_port = ::htons(port_);
+    v6.sin6_port = ::htons(address_.Port);
     v6.sin6_addr = in6addr_any;
     any6.Length = sizeof v6;
     any6.Family = AF_INET6;
     TAddress any4;
     auto& v4 = reinterpret_cast<sockaddr_in&>(any4.Address);
     v4.sin_family = AF_INET;
-    v4.sin_port = ::htons(port_);
+    v4.sin_port = ::htons(address_.Port);
     v4.sin_addr.s_addr = INADDR_ANY;
     any4.Length = sizeof v4;
     any4.Family = AF_INET;
     addresses = {any6, any4};
   } else {
-    addresses = Resolve(host_, port_, SOCK_DGRAM, static_cast<HANDLE>(cancelEvent_));
+    addresses =
+        Resolve(address_.Host, address_.Port, SOCK_DGRAM, static_cast<HANDLE>(cancelEvent_));
   }
   int error = WSAEADDRNOTAVAIL;
   for (const TAddress& address : addresses) {
@@ -273,7 +269,7 @@ void TWin32NetworkDevice::Bind() {
     const BOOL exclusive = TRUE;
     ::setsockopt(Socket(candidate), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
                  reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
-    if (address.Family == AF_INET6 && host_.empty()) {
+    if (address.Family == AF_INET6 && address_.Host.empty()) {
       const DWORD v6Only = 0;
       ::setsockopt(Socket(candidate), IPPROTO_IPV6, IPV6_V6ONLY,
                    reinterpret_cast<const char*>(&v6Only), sizeof v6Only);
@@ -370,7 +366,7 @@ void TWin32NetworkDevice::Apply(const TLineSettings& /*settings*/,
                                 const TLineSettings& /*previous*/) {}
 
 void TWin32NetworkDevice::Pass(const char* bytes, std::size_t size, std::string& into) {
-  if (kind_ != TNetworkKind::Gpsd) {
+  if (kind_ != TSourceChoice::TKind::Gpsd) {
     into.append(bytes, size);
     return;
   }
@@ -389,7 +385,7 @@ std::optional<std::string> TWin32NetworkDevice::Read(std::string& into) {
   std::size_t taken = 0;
   while (taken < kReadMost) {
     const int size = static_cast<int>(std::min(chunk.size(), kReadMost - taken));
-    const int got = kind_ == TNetworkKind::Udp
+    const int got = kind_ == TSourceChoice::TKind::Udp
                         ? ::recvfrom(Socket(socket_), chunk.data(), size, 0, nullptr, nullptr)
                         : ::recv(Socket(socket_), chunk.data(), size, 0);
     if (got > 0) {
@@ -397,12 +393,12 @@ std::optional<std::string> TWin32NetworkDevice::Read(std::string& into) {
       taken += static_cast<std::size_t>(got);
       continue;
     }
-    if (got == 0 && kind_ != TNetworkKind::Udp)
+    if (got == 0 && kind_ != TSourceChoice::TKind::Udp)
       return "the connection was closed by " + PortName(0);
     if (got == 0) continue;  // an empty datagram
     const int error = ::WSAGetLastError();
     if (error == WSAEWOULDBLOCK) break;
-    if (kind_ == TNetworkKind::Udp) {
+    if (kind_ == TSourceChoice::TKind::Udp) {
       // A datagram cut to what fits is taken as far as it goes; a port that
       // refused something earlier says so here, and reading goes on.
       if (error == WSAEMSGSIZE) {

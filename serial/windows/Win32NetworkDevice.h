@@ -12,15 +12,15 @@
 #include <optional>
 #include <string>
 
+#include "NetworkAddress.h"
 #include "SerialDevice.h"
-
-enum class TNetworkKind { Tcp, Udp, Gpsd };
+#include "SourceChoice.h"
 
 class TWin32NetworkDevice final : public TSerialDevice {
  public:
-  // `host` is a name or an address, IPv6 without its brackets; for UDP an
-  // empty one is every address of this machine.
-  TWin32NetworkDevice(TNetworkKind kind, std::string host, std::uint16_t port);
+  // `kind` is one of the network sources (Tcp, Udp, Gpsd); for UDP an
+  // address with no host is every address of this machine.
+  TWin32NetworkDevice(TSourceChoice::TKind kind, TNetworkAddress address);
   ~TWin32NetworkDevice() override;
   TWin32NetworkDevice(const TWin32NetworkDevice&) = delete;
   TWin32NetworkDevice& operator=(const TWin32NetworkDevice&) = delete;
@@ -59,9 +59,8 @@ class TWin32NetworkDevice final : public TSerialDevice {
   // that are not its JSON.
   void Pass(const char* bytes, std::size_t size, std::string& into);
 
-  const TNetworkKind kind_;
-  const std::string host_;
-  const std::uint16_t port_;
+  const TSourceChoice::TKind kind_;
+  const TNetworkAddress address_;
   bool started_ = false;  // Winsock, for this device's life
   // The socket (a SOCKET, as a pointer-sized integer so this header needs no
   // Winsock) and its event; the event Cancel sets.

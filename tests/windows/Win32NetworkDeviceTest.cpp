@@ -190,7 +190,7 @@ class NetworkDevice : public testing::Test {
 TEST_F(NetworkDevice, TcpHandsOverWhatCameInOrderAndTellsADropThenConnectsAgain) {
   TServer server;
   ASSERT_TRUE(server.Listening());
-  TWin32NetworkDevice device(TNetworkKind::Tcp, "127.0.0.1", server.Port());
+  TWin32NetworkDevice device(TSourceChoice::TKind::Tcp, {"127.0.0.1", server.Port()});
   EXPECT_EQ(device.PortName(4), "127.0.0.1:" + std::to_string(server.Port()));
   device.Open("ignored", kAny);
   ASSERT_TRUE(server.Accept());
@@ -219,7 +219,7 @@ TEST_F(NetworkDevice, TcpHandsOverWhatCameInOrderAndTellsADropThenConnectsAgain)
 
 TEST_F(NetworkDevice, AFloodIsHandedOverABoundedPieceAtATime) {
   TServer server;
-  TWin32NetworkDevice device(TNetworkKind::Tcp, "127.0.0.1", server.Port());
+  TWin32NetworkDevice device(TSourceChoice::TKind::Tcp, {"127.0.0.1", server.Port()});
   device.Open({}, kAny);
   ASSERT_TRUE(server.Accept());
   const std::string flood(3 * TWin32NetworkDevice::kReadMost, 'x');
@@ -240,7 +240,7 @@ TEST_F(NetworkDevice, AFloodIsHandedOverABoundedPieceAtATime) {
 TEST_F(NetworkDevice, AnIpv6AddressIsNamedInBrackets) {
   TServer server(0, true);
   if (!server.Listening()) GTEST_SKIP() << "no IPv6 loopback here";
-  TWin32NetworkDevice device(TNetworkKind::Tcp, "::1", server.Port());
+  TWin32NetworkDevice device(TSourceChoice::TKind::Tcp, {"::1", server.Port()});
   EXPECT_EQ(device.PortName(4), "[::1]:" + std::to_string(server.Port()));
   device.Open({}, kAny);
   ASSERT_TRUE(server.Accept());
@@ -250,7 +250,7 @@ TEST_F(NetworkDevice, AnIpv6AddressIsNamedInBrackets) {
 
 TEST_F(NetworkDevice, CancelCutsAWaitShort) {
   TServer server;
-  TWin32NetworkDevice device(TNetworkKind::Tcp, "127.0.0.1", server.Port());
+  TWin32NetworkDevice device(TSourceChoice::TKind::Tcp, {"127.0.0.1", server.Port()});
   device.Open({}, kAny);
   ASSERT_TRUE(server.Accept());
   std::string nothing;
@@ -282,7 +282,7 @@ class GpsdStream : public NetworkDevice, public testing::WithParamInterface<TGps
 
 TEST_P(GpsdStream, AsksForNmeaAndHandsOverTheReceiversLinesAlone) {
   TServer server;
-  TWin32NetworkDevice device(TNetworkKind::Gpsd, "127.0.0.1", server.Port());
+  TWin32NetworkDevice device(TSourceChoice::TKind::Gpsd, {"127.0.0.1", server.Port()});
   std::thread gpsd([&] {
     if (!server.Accept()) return;
     server.Send(kVersion);
@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TUnreachableRow {
   std::string Name;
-  TNetworkKind Kind;
+  TSourceChoice::TKind Kind;
   std::string Host;
   // The far end set up for the row; returns the port to name.
   std::uint16_t (*Make)(std::vector<TSocket>& held, std::thread& peer);
@@ -375,7 +375,7 @@ TEST_P(Unreachable, IsToldInTheSystemsWordsNamingWhatFailed) {
   std::vector<TSocket> held;
   std::thread peer;
   const std::uint16_t port = GetParam().Make(held, peer);
-  TWin32NetworkDevice device(GetParam().Kind, GetParam().Host, port);
+  TWin32NetworkDevice device(GetParam().Kind, {GetParam().Host, port});
   const std::string why = FailureOf([&] { device.Open({}, kAny); });
   if (peer.joinable()) peer.join();
   std::string named = GetParam().Named;
@@ -392,19 +392,19 @@ TEST_P(Unreachable, IsToldInTheSystemsWordsNamingWhatFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, Unreachable,
-    testing::Values(TUnreachableRow{"connection refused", TNetworkKind::Tcp, "127.0.0.1",
+    testing::Values(TUnreachableRow{"connection refused", TSourceChoice::TKind::Tcp, "127.0.0.1",
                                     ClosedPort, "127.0.0.1:PORT could not be reached: "},
-                    TUnreachableRow{"gpsd refused", TNetworkKind::Gpsd, "127.0.0.1", ClosedPort,
-                                    "127.0.0.1:PORT could not be reached: "},
-                    TUnreachableRow{"a name that does not resolve", TNetworkKind::Tcp,
+                    TUnreachableRow{"gpsd refused", TSourceChoice::TKind::Gpsd, "127.0.0.1",
+                                    ClosedPort, "127.0.0.1:PORT could not be reached: "},
+                    TUnreachableRow{"a name that does not resolve", TSourceChoice::TKind::Tcp,
                                     "no-such-receiver.invalid", ClosedPort,
                                     "the host no-such-receiver.invalid could not be found: "},
-                    TUnreachableRow{"a UDP port in use", TNetworkKind::Udp, "", TakenUdpPort,
-                                    "UDP port PORT could not be used: "},
-                    TUnreachableRow{"a UDP port in use on one address", TNetworkKind::Udp,
+                    TUnreachableRow{"a UDP port in use", TSourceChoice::TKind::Udp, "",
+                                    TakenUdpPort, "UDP port PORT could not be used: "},
+                    TUnreachableRow{"a UDP port in use on one address", TSourceChoice::TKind::Udp,
                                     "127.0.0.1", TakenUdpPort,
                                     "UDP port PORT on 127.0.0.1 could not be used: "},
-                    TUnreachableRow{"not a gpsd", TNetworkKind::Gpsd, "127.0.0.1", NotGpsd,
+                    TUnreachableRow{"not a gpsd", TSourceChoice::TKind::Gpsd, "127.0.0.1", NotGpsd,
                                     "127.0.0.1:PORT is not a gpsd: it answered \"HTTP/1.0 400 Bad "
                                     "Request\"",
                                     false}),
@@ -429,7 +429,7 @@ TEST_P(UdpSource, TakesEachDatagramAsText) {
     ::bind(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     port = PortOf(probe.Get());
   }
-  TWin32NetworkDevice device(TNetworkKind::Udp, GetParam(), port);
+  TWin32NetworkDevice device(TSourceChoice::TKind::Udp, {GetParam(), port});
   EXPECT_EQ(device.PortName(4),
             GetParam().empty() ? std::to_string(port) : GetParam() + ":" + std::to_string(port));
   device.Open({}, kAny);
