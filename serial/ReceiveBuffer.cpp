@@ -13,6 +13,12 @@ void TReceiveBuffer::Keep(std::string_view bytes) {
   const std::lock_guard held(lock_);
   const std::size_t room = size_ > bytes_.size() ? size_ - bytes_.size() : 0;
   bytes_.append(bytes.substr(0, std::min(room, bytes.size())));
+  dropped_ += bytes.size() - std::min(room, bytes.size());
+}
+
+std::size_t TReceiveBuffer::Dropped() const {
+  const std::lock_guard held(lock_);
+  return dropped_;
 }
 
 std::size_t TReceiveBuffer::Count() const {

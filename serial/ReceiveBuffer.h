@@ -15,6 +15,8 @@ class TReceiveBuffer {
   // Keeps what of `bytes` fits.
   void Keep(std::string_view bytes);
   [[nodiscard]] std::size_t Count() const;
+  // The bytes dropped for want of room since the buffer was made.
+  [[nodiscard]] std::size_t Dropped() const;
   std::string TakeAll();
   void Clear();
 
@@ -22,4 +24,5 @@ class TReceiveBuffer {
   mutable std::mutex lock_;
   std::size_t size_ = 0;
   std::string bytes_;
+  std::size_t dropped_ = 0;
 };

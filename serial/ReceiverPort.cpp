@@ -23,7 +23,8 @@ void SetUpPort(TSerialControl& comm, std::int32_t baud) { SetUp(comm, 1024, baud
 
 void SetUpAnyReceiverPort(TSerialControl& comm, std::int32_t baud) {
   SetUp(comm, kAnyReceiverBuffer, baud != 0 ? baud : kSearchedSpeeds.front());
-  comm.ReadOnItsOwn(baud == 0);
+  // A source with no line speed has none to find.
+  comm.ReadOnItsOwn(baud == 0 && comm.HasSpeed());
 }
 
 std::string ReadReceivedText(TSerialControl& comm) {

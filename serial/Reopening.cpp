@@ -2,17 +2,13 @@
 
 #include <chrono>
 
-namespace {
-
-// A receiver plugged back in is found well before the next tick.
-constexpr std::chrono::milliseconds kRetryAfter{250};
-
-}  // namespace
-
 TReopening::TReopening(TSerialDevice& device, TClock& clock, const TLineSettings& settings)
     : device_(device), clock_(clock), settings_(settings) {}
 
+// A receiver plugged back in is found well before the next tick; how soon
+// the next attempt comes is the device's to say.
 void TReopening::Run(const std::stop_token& stop) {
+  int failed = 0;
   do {
     TLineSettings settings;
     {
@@ -36,7 +32,8 @@ void TReopening::Run(const std::stop_token& stop) {
       return;
     }
     outcome_.Failure = failure;
-  } while (clock_.Sleep(kRetryAfter, stop));
+    ++failed;
+  } while (clock_.Sleep(device_.RetryAfter(failed), stop));
 }
 
 void TReopening::SetSettings(const TLineSettings& settings) {

@@ -113,12 +113,16 @@ void TSerialControl::Recover() {
 
   if (loss_.Unseen()) loss_.Tell();
   if (forGood) return;
-  const std::string port = "The receiver on port " + std::to_string(commPort_) + " is still away: ";
+  const std::string label = device_->Label();
+  const std::string port = "The receiver on " +
+                           (label.empty() ? "port " + std::to_string(commPort_) : label) +
+                           " is still away: ";
   const std::exception_ptr failure = noThread ? noThread : outcome.Failure;
   if (!failure) ThrowOleException(port + deviceShown_ + " is still being opened");
   try {
     std::rethrow_exception(failure);
   } catch (const EDeviceFailure& e) {
+    if (!label.empty()) ThrowOleException(port + e.what());
     ThrowOleException(port + OpenFailureText(e, PortDevice(), commPort_, device_->ExampleName()));
   } catch (const std::exception& e) {
     ThrowOleException(port + e.what());
@@ -196,12 +200,16 @@ void TSerialControl::SetPortOpen(std::int16_t value) {
     return;
   }
   const TPortDevice device = PortDevice();
-  deviceShown_ = device_->NameForUser(device.Name);
-  portLabel_ = "port " + std::to_string(commPort_) + " (" + deviceShown_ + ")";
+  // A source in the port's place names itself.
+  const std::string label = device_->Label();
+  deviceShown_ = label.empty() ? device_->NameForUser(device.Name) : label;
+  portLabel_ =
+      label.empty() ? "port " + std::to_string(commPort_) + " (" + deviceShown_ + ")" : label;
   buffer_.Clear();
   try {
     device_->Open(device.Name, settings_);
   } catch (const EDeviceFailure& e) {
+    if (!label.empty()) ThrowOleException("Cannot open " + label + ": " + e.what());
     ThrowOleException("Cannot open port " + std::to_string(commPort_) + ": " +
                       OpenFailureText(e, device, commPort_, device_->ExampleName()));
   }

@@ -92,6 +92,11 @@ class TSerialControl {
   // since it went: the next read cannot tell yet why it is still away.
   [[nodiscard]] bool Reopening() const;
 
+  // The source in the serial port's place as the title names it, and
+  // whether a speed means anything to it (SerialDevice.h).
+  [[nodiscard]] std::string Source() const { return device_->Source(); }
+  [[nodiscard]] bool HasSpeed() const { return device_->HasSpeed(); }
+
   // The platform's device, for tests that reach into it.
   TSerialDevice& SerialDevice() { return *device_; }
 

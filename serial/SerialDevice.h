@@ -3,7 +3,9 @@
 // The one thing the serial control needs of a platform: a device it opens at
 // line settings, that hands over what its line holds when asked, and whose
 // read says when the line went away. One implementation per platform
-// (linux/: the terminal interface, windows/: the communications API).
+// (linux/: the terminal interface, windows/: the communications API), and
+// the other sources the control reads the same way: a replayed capture
+// (ReplayDevice.h) and, per platform, gpsd, TCP and UDP (Source.h).
 
 #include <chrono>
 #include <cstdint>
@@ -83,4 +85,22 @@ class TSerialDevice {
   // After a loss: why the device will not be opened again by itself, and what
   // to do instead; empty when it will be, once it comes back.
   [[nodiscard]] virtual std::string NotReopened() const = 0;
+
+  // A source other than the serial port, as the window's title names it
+  // after the reading ("gpsd localhost:2947", "重播 drive.nmea (結束)"), from
+  // any thread; empty for the serial port, which the title does not name.
+  [[nodiscard]] virtual std::string Source() const { return {}; }
+  // Such a source as the control's texts name it ("gpsd at
+  // localhost:2947"), in place of the port and its device; empty for the
+  // serial port.
+  [[nodiscard]] virtual std::string Label() const { return {}; }
+  // Whether a line speed means anything to it: not to a source that brings
+  // whole sentences over the network, whose speed is never searched for.
+  [[nodiscard]] virtual bool HasSpeed() const { return true; }
+  // How long after the `failed`th attempt in a row to open it again the
+  // next one starts (from 1): a serial port is tried a quarter of a second
+  // apart, a peer on the network is given longer and longer.
+  [[nodiscard]] virtual std::chrono::milliseconds RetryAfter(int /*failed*/) const {
+    return std::chrono::milliseconds{250};
+  }
 };

@@ -9,9 +9,21 @@
 #include "ReceiverPort.h"
 #include "Report.h"
 
+namespace {
+
+// The source, recorded when a recording is asked for.
+std::unique_ptr<TSerialDevice> Recorded(std::unique_ptr<TSerialDevice> device,
+                                        const std::shared_ptr<TRecording>& recording) {
+  if (!recording) return device;
+  return std::make_unique<TRecordedDevice>(std::move(device), recording);
+}
+
+}  // namespace
+
 TForm2::TForm2(std::unique_ptr<TSerialDevice> device, TReadingOptions options,
                std::shared_ptr<TClock> clock)
-    : MSComm1(std::move(device), std::move(clock)),
+    : recording_(options.Record.empty() ? nullptr : std::make_shared<TRecording>()),
+      MSComm1(Recorded(std::move(device), recording_), std::move(clock)),
       options_(std::move(options)),
       anyReceiver_(options_.AnyReceiver ? std::make_unique<TSentenceReader>() : nullptr) {
   if (!options_.Port.empty()) MSComm1.NameDevice(options_.Port, "--port");
@@ -38,7 +50,15 @@ void TForm2::FormCreate() {
     TForm2& Form;
     ~TPollingOff() { Form.SetTimer1Enabled(false); }
   } pollingOff{*this};
+  // Before the source opens, so that nothing it brings goes unrecorded.
+  if (recording_) Dispatch([this] { recording_->Open(options_.Record); });
   if (!anyReceiver_) {
+    // A source in the port's place is named in the title however its
+    // set-up ends.
+    struct TNamed {
+      TForm2& Form;
+      ~TNamed() { Form.ShowLineSpeed(); }
+    } named{*this};
     SetUpPort(MSComm1, options_.Speed != 0 ? options_.Speed : 600);
     return;
   }
@@ -55,15 +75,29 @@ void TForm2::FormCreate() {
 }
 
 void TForm2::ShowLineSpeed() {
-  std::string reading = "任何接收器";
-  if (MSComm1.PortOpen() != VARIANT_FALSE) {
+  std::string reading = anyReceiver_ ? "任何接收器" : "";
+  // A source in the port's place is named whatever state it is in; the
+  // serial port by the speed the line is at.
+  if (const std::string source = MSComm1.Source(); !source.empty()) {
+    reading += (reading.empty() ? "" : " ") + source;
+  } else if (anyReceiver_ && MSComm1.PortOpen() != VARIANT_FALSE) {
     const std::optional<std::int32_t> speed = MSComm1.LineSpeed();
     reading += speed ? " " + std::to_string(*speed) : std::string(" 偵測速度中…");
   }
+  // The default reading on the serial port leaves the title as the form has it.
+  if (reading.empty() || reading == titled_) return;
+  titled_ = reading;
   ShowReadingInTitle(reading);
 }
 
 void TForm2::Timer1Timer() {
+  Poll();
+  // A recording that failed is told after the tick's readings, and again
+  // at the next tick while a box hid it.
+  if (recording_) recording_->TellFailure();
+}
+
+void TForm2::Poll() {
   if (anyReceiver_) {
     // A second more of the search for the first fix.
     if (sky_.FirstFix.Seconds && !sky_.FirstFix.Fixed) ++*sky_.FirstFix.Seconds;
@@ -71,6 +105,7 @@ void TForm2::Timer1Timer() {
     return;
   }
   const std::string received = ReadReceivedText(MSComm1);
+  ShowLineSpeed();
   ShowText("Memo1", received, TText::Received);
   if (received.empty()) return;
 
@@ -84,6 +119,7 @@ void TForm2::Timer1Timer() {
 void TForm2::ReadAnyReceiver() {
   try {
     const std::string received = MSComm1.ReceivedData();
+    ShowLineSpeed();
     // Shown as text, which would end at a NUL; read as the bytes that came.
     std::string shown = received;
     std::erase(shown, '\0');

@@ -15,6 +15,7 @@
 
 #include "DisplayUpdate.h"
 #include "ReadingOptions.h"
+#include "Recording.h"
 #include "SentenceReader.h"
 #include "SerialControl.h"
 #include "SkyView.h"
@@ -23,6 +24,9 @@
 using TMSComm = TSerialControl;
 
 class TForm2 {
+  // Before the serial control, which reads through it.
+  std::shared_ptr<TRecording> recording_;
+
  public:
   virtual ~TForm2();
   TForm2(const TForm2&) = delete;
@@ -31,7 +35,9 @@ class TForm2 {
   // Owns the receiver's port for the window's life.
   TMSComm MSComm1;
 
-  // Sets up the serial port for the reading asked for and switches polling
+  // Opens the recording, when one is asked for (a file that does not open
+  // is told in a box of its own, and the program goes on without it), sets
+  // up the serial port for the reading asked for and switches polling
   // off; run once by the front end through Dispatch, after every control
   // exists and before the window is first shown.
   void FormCreate();
@@ -95,7 +101,12 @@ class TForm2 {
 
  private:
   void ShowReadings(const TDisplayUpdate& update);
+  // Names the reading and its source in the title, or the line's speed,
+  // when that changed since it was last named; after every read too, for a
+  // source that names itself anew (a capture at its end).
   void ShowLineSpeed();
+  // The tick's reading.
+  void Poll();
   // The tick's work in the reading for any receiver.
   void ReadAnyReceiver();
 
@@ -108,6 +119,9 @@ class TForm2 {
   };
 
   const TReadingOptions options_;
+  // What the title names after the form's caption; nothing before the
+  // first time.
+  std::optional<std::string> titled_;
   // The reading for receivers of any kind, which joins reads; null for the
   // default one.
   std::unique_ptr<TSentenceReader> anyReceiver_;

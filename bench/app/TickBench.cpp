@@ -223,7 +223,8 @@ void BM_AnyReceiverTick(benchmark::State& state, int baud, bool panel) {
   std::unique_ptr<THarness>& harness = gAnyHarnesses[{baud, panel}];
   if (!harness) {
     harness = std::make_unique<THarness>(
-        TReadingOptions{.AnyReceiver = true, .Speed = baud, .Port = {}}, !panel);
+        TReadingOptions{.AnyReceiver = true, .Speed = baud, .Port = {}, .Source = {}, .Record = {}},
+        !panel);
   }
   // A second of the line, 10 bits a character; each tick new text. Each
   // batch waits for the control's thread to read it, up to a quarter of a

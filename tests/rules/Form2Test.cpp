@@ -466,7 +466,8 @@ TEST_F(Form2AnyReceiverAt4800, TheMemoLeavesNulBytesOut) {
 // line in place of the variable's.
 TEST(Form2Options, TheDefaultReadingAtASpeedGivenOnADeviceGiven) {
   TScopedVariable com4("SATWATCHER_COM4", "gps");
-  TNotingForm form(std::make_unique<TFakeSerialDevice>(), {.Speed = 9600, .Port = "usb"});
+  TNotingForm form(std::make_unique<TFakeSerialDevice>(),
+                   {.Speed = 9600, .Port = "usb", .Source = {}, .Record = {}});
   form.Create();
   EXPECT_EQ(form.Take(), TNotes{"Timer1 off"}) << "the title stays the form's";
   EXPECT_EQ(form.Device().Calls().front(), "Open usb at 9600,n,8,1");

@@ -49,7 +49,7 @@ TEST(AnyReceiver, ReadingsShowTheSentencesAndTheTitleNamesTheSpeed) {
   constexpr int kBaud = 9600;
   TWindowOnSimulator on;
   ASSERT_TRUE(on.Start({QStringLiteral("--speed"), QString::number(kBaud)},
-                       {.AnyReceiver = true, .Speed = 0, .Port = {}}));
+                       {.AnyReceiver = true, .Speed = 0, .Port = {}, .Source = {}, .Record = {}}));
   TForm2Window& form = *on.form;
   const TWindowState initial = Snapshot(form);
   EXPECT_EQ(form.windowTitle(), AnyReceiverTitle(0));

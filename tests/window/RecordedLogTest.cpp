@@ -122,7 +122,7 @@ TEST_P(RecordedLog, WindowFindsTheSpeedAndEndsShowingTheLastFix) {
   ASSERT_TRUE(on.Start(
       {QStringLiteral("--replay"), file, QStringLiteral("--once"), QStringLiteral("--speed"), baud,
        QStringLiteral("--after"), QString::number(kAfterS)},
-      {.AnyReceiver = true, .Speed = 0, .Port = {}}));
+      {.AnyReceiver = true, .Speed = 0, .Port = {}, .Source = {}, .Record = {}}));
   // Else the log would begin before the window listens, on a line still at
   // the simulator's own speed.
   ASSERT_LT(on.OpenedAfterMs, kAfterS * 1000) << "the window took that long to open its line";

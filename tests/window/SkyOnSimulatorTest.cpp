@@ -53,9 +53,10 @@ std::string Printed(const std::vector<TSkyRow>& rows) {
 TEST(SkyOnSimulator, TableFollowsTheSentencesAndFirstFixCountsUp) {
   constexpr int kColdSeconds = 3;
   TWindowOnSimulator on;
-  ASSERT_TRUE(on.Start({QStringLiteral("--speed"), QStringLiteral("9600"),
-                        QStringLiteral("--cold-start=%1").arg(kColdSeconds)},
-                       {.AnyReceiver = true, .Speed = 9600, .Port = {}}));
+  ASSERT_TRUE(
+      on.Start({QStringLiteral("--speed"), QStringLiteral("9600"),
+                QStringLiteral("--cold-start=%1").arg(kColdSeconds)},
+               {.AnyReceiver = true, .Speed = 9600, .Port = {}, .Source = {}, .Record = {}}));
   TForm2Window& form = *on.form;
   ASSERT_NE(form.SkyPanel, nullptr);
   QLabel& firstFix = *form.SkyPanel->Values[5];

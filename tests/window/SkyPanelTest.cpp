@@ -86,7 +86,9 @@ class TPaintCounter : public QObject {
 // The window for any receiver on a line, shown as the program shows it.
 class SkyPanelFixture : public ::testing::Test, protected TFormOnLine {
  protected:
-  SkyPanelFixture() : TFormOnLine(true, {.AnyReceiver = true, .Speed = 9600, .Port = {}}) {}
+  SkyPanelFixture()
+      : TFormOnLine(true,
+                    {.AnyReceiver = true, .Speed = 9600, .Port = {}, .Source = {}, .Record = {}}) {}
 
   void SetUp() override {
     ASSERT_TRUE(boxes.Seen.empty()) << boxes.Seen.front().Text.toStdString();
