@@ -25,10 +25,6 @@ constexpr std::size_t kGpsdAnswerMost = 4096;
 // What a datagram can hold.
 constexpr std::size_t kDatagramMost = 65536;
 
-constexpr std::string_view kGpsdVersion = R"({"class":"VERSION")";
-// The receiver's own text, as it came, beside gpsd's JSON.
-constexpr std::string_view kGpsdWatch = "?WATCH={\"enable\":true,\"nmea\":true}\n";
-
 SOCKET Socket(std::uintptr_t socket) { return static_cast<SOCKET>(socket); }
 
 // Windows' own words for the errors a source gives most, for a system that
@@ -114,7 +110,7 @@ std::vector<TAddress> Resolve(const std::string& host, std::uint16_t port, int t
   }
   if (resolution->Error != 0 || resolution->Addresses.empty()) {
     const int error = resolution->Error != 0 ? resolution->Error : WSAHOST_NOT_FOUND;
-    throw EDeviceFailure("the host " + host + " could not be found: " + Words(error));
+    throw EDeviceFailure("the host " + host + " is not found: " + Words(error));
   }
   return resolution->Addresses;
 }
@@ -126,17 +122,6 @@ void CloseSocket(std::uintptr_t& socket) {
 }
 
 }  // namespace
-
-std::string QuotedAnswer(const std::string& bytes, std::size_t most) {
-  std::string_view text = bytes;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  std::string quoted;
-  for (const char c : text.substr(0, most)) {
-    quoted += c >= ' ' && c <= '~' ? c : '?';
-  }
-  if (text.size() > most) quoted += "…";
-  return quoted;
-}
 
 TWin32NetworkDevice::TWin32NetworkDevice(TSourceChoice::TKind kind, TNetworkAddress address)
     : kind_(kind), address_(std::move(address)) {
@@ -182,7 +167,6 @@ void TWin32NetworkDevice::Open(const std::string& /*device*/, const TLineSetting
 
 // Each of the host's addresses in turn, until one takes the connection.
 void TWin32NetworkDevice::Connect() {
-  const std::string name = PortName(0);
   const std::vector<TAddress> addresses =
       Resolve(address_.Host, address_.Port, SOCK_STREAM, static_cast<HANDLE>(cancelEvent_));
   int error = WSAECONNREFUSED;
@@ -212,7 +196,7 @@ void TWin32NetworkDevice::Connect() {
             ::WaitForMultipleObjects(2, events.data(), FALSE, static_cast<DWORD>(end - now));
         if (woke == WAIT_OBJECT_0 + 1) {
           CloseSocket(candidate);
-          throw EDeviceFailure(name + " was still being connected to");
+          throw EDeviceFailure("it was still being connected to");
         }
         if (woke != WAIT_OBJECT_0) break;
         WSANETWORKEVENTS news{};
@@ -230,7 +214,7 @@ void TWin32NetworkDevice::Connect() {
     }
     CloseSocket(candidate);
   }
-  throw EDeviceFailure(name + " could not be reached: " + Words(error));
+  throw EDeviceFailure(Words(error));
 }
 
 void TWin32NetworkDevice::Bind() {
@@ -286,16 +270,17 @@ void TWin32NetworkDevice::Bind() {
     // A port in use is in use on every address.
     if (error == WSAEADDRINUSE || error == WSAEACCES) break;
   }
-  throw EDeviceFailure(what + " could not be used: " + Words(error));
+  throw EDeviceFailure(Words(error));
 }
 
-// gpsd's first line is its VERSION; anything else is some other server.
+// gpsd's first line is its greeting; anything else is some other server.
 void TWin32NetworkDevice::AwaitGpsd() {
-  const std::string name = PortName(0);
   std::string answer;
   const ULONGLONG end = ::GetTickCount64() + kGpsdAnswerMostMs;
   std::array<char, kGpsdAnswerMost> chunk;
-  while (answer.find('\n') == std::string::npos && answer.size() < kGpsdAnswerMost) {
+  std::optional<bool> gpsd;
+  while (!(gpsd = IsGpsdGreeting(answer)) || (*gpsd && answer.find('\n') == std::string::npos)) {
+    if (answer.size() >= kGpsdAnswerMost) break;
     const int got =
         ::recv(Socket(socket_), chunk.data(), static_cast<int>(kGpsdAnswerMost - answer.size()), 0);
     if (got > 0) {
@@ -304,22 +289,17 @@ void TWin32NetworkDevice::AwaitGpsd() {
     }
     if (got == 0) break;
     const int error = ::WSAGetLastError();
-    if (error != WSAEWOULDBLOCK) {
-      throw EDeviceFailure(name + " stopped answering: " + Words(error));
-    }
+    if (error != WSAEWOULDBLOCK) throw EDeviceFailure("it stopped answering: " + Words(error));
     const ULONGLONG now = ::GetTickCount64();
     if (now >= end || !Await(std::chrono::milliseconds(end - now))) break;
   }
-  const std::size_t lineEnd = answer.find('\n');
-  const std::string first = answer.substr(0, lineEnd);
-  if (!first.starts_with(kGpsdVersion)) {
-    if (answer.empty()) throw EDeviceFailure(name + " is not a gpsd: it sent nothing");
-    throw EDeviceFailure(name + " is not a gpsd: it answered \"" + QuotedAnswer(first) + "\"");
+  if (answer.empty()) throw EDeviceFailure("it is not a gpsd: it sent nothing");
+  if (IsGpsdGreeting(answer) != true) {
+    throw EDeviceFailure("it is not a gpsd: it answered \"" + WhatCame(answer) + "\"");
   }
   Send(std::string(kGpsdWatch));
-  if (lineEnd != std::string::npos && lineEnd + 1 < answer.size()) {
-    Pass(answer.data() + lineEnd + 1, answer.size() - lineEnd - 1, pending_);
-  }
+  // The greeting is gpsd's own; whatever came after it is its stream.
+  Pass(answer, pending_);
 }
 
 void TWin32NetworkDevice::Send(const std::string& text) {
@@ -333,7 +313,7 @@ void TWin32NetworkDevice::Send(const std::string& text) {
     }
     const int error = ::WSAGetLastError();
     if (error != WSAEWOULDBLOCK) {
-      throw EDeviceFailure(PortName(0) + " could not be asked for its NMEA: " + Words(error));
+      throw EDeviceFailure("it could not be asked for its NMEA: " + Words(error));
     }
     ::Sleep(10);  // a handful of bytes on a new connection: at once, in practice
   }
@@ -365,16 +345,11 @@ void TWin32NetworkDevice::Cancel() {
 void TWin32NetworkDevice::Apply(const TLineSettings& /*settings*/,
                                 const TLineSettings& /*previous*/) {}
 
-void TWin32NetworkDevice::Pass(const char* bytes, std::size_t size, std::string& into) {
-  if (kind_ != TSourceChoice::TKind::Gpsd) {
-    into.append(bytes, size);
-    return;
-  }
-  for (const char c : std::string_view(bytes, size)) {
-    if (lineStart_ && c == '{') inJson_ = true;
-    if (!inJson_) into += c;
-    lineStart_ = c == '\n';
-    if (lineStart_) inJson_ = false;
+void TWin32NetworkDevice::Pass(std::string_view bytes, std::string& into) {
+  if (kind_ == TSourceChoice::TKind::Gpsd) {
+    gpsd_.Take(bytes, into);
+  } else {
+    into.append(bytes);
   }
 }
 
@@ -389,20 +364,21 @@ std::optional<std::string> TWin32NetworkDevice::Read(std::string& into) {
                         ? ::recvfrom(Socket(socket_), chunk.data(), size, 0, nullptr, nullptr)
                         : ::recv(Socket(socket_), chunk.data(), size, 0);
     if (got > 0) {
-      Pass(chunk.data(), static_cast<std::size_t>(got), into);
+      Pass(std::string_view(chunk.data(), static_cast<std::size_t>(got)), into);
       taken += static_cast<std::size_t>(got);
       continue;
     }
-    if (got == 0 && kind_ != TSourceChoice::TKind::Udp)
-      return "the connection was closed by " + PortName(0);
-    if (got == 0) continue;  // an empty datagram
+    if (got == 0) {
+      if (kind_ != TSourceChoice::TKind::Udp) return std::string("the connection was closed");
+      continue;  // an empty datagram
+    }
     const int error = ::WSAGetLastError();
     if (error == WSAEWOULDBLOCK) break;
     if (kind_ == TSourceChoice::TKind::Udp) {
       // A datagram cut to what fits is taken as far as it goes; a port that
       // refused something earlier says so here, and reading goes on.
       if (error == WSAEMSGSIZE) {
-        Pass(chunk.data(), static_cast<std::size_t>(size), into);
+        Pass(std::string_view(chunk.data(), static_cast<std::size_t>(size)), into);
         taken += static_cast<std::size_t>(size);
         continue;
       }
@@ -420,8 +396,36 @@ void TWin32NetworkDevice::Close() {
   CloseSocket(socket_);
   pending_.clear();
   readyAtOnce_ = false;
-  lineStart_ = true;
-  inJson_ = false;
+  gpsd_ = {};
 }
 
 std::string TWin32NetworkDevice::NotReopened() const { return {}; }
+
+std::string TWin32NetworkDevice::Source() const {
+  switch (kind_) {
+    case TSourceChoice::TKind::Gpsd:
+      return "gpsd " + address_.Text();
+    case TSourceChoice::TKind::Udp:
+      return "udp " + address_.Text();
+    default:
+      return "tcp " + address_.Text();
+  }
+}
+
+std::string TWin32NetworkDevice::Label() const {
+  switch (kind_) {
+    case TSourceChoice::TKind::Gpsd:
+      return "gpsd at " + address_.Text();
+    case TSourceChoice::TKind::Udp:
+      return "UDP port " + std::to_string(address_.Port) +
+             (address_.Host.empty() ? "" : " on " + address_.Host);
+    default:
+      return "the TCP server " + address_.Text();
+  }
+}
+
+std::chrono::milliseconds TWin32NetworkDevice::RetryAfter(int failed) const {
+  constexpr std::chrono::milliseconds kFirst{250};
+  constexpr int kDoublings = 4;  // up to 4 s
+  return kFirst * (1 << std::clamp(failed - 1, 0, kDoublings));
+}

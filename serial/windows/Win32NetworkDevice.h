@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "GpsdStream.h"
 #include "NetworkAddress.h"
 #include "SerialDevice.h"
 #include "SourceChoice.h"
@@ -44,6 +46,16 @@ class TWin32NetworkDevice final : public TSerialDevice {
   void Discard() override;
   void Close() override;
   [[nodiscard]] std::string NotReopened() const override;
+  // "tcp 127.0.0.1:5017", "udp 10110", "gpsd localhost:2947".
+  [[nodiscard]] std::string Source() const override;
+  // "the TCP server 127.0.0.1:5017", "UDP port 10110", "gpsd at
+  // localhost:2947".
+  [[nodiscard]] std::string Label() const override;
+  [[nodiscard]] bool HasSpeed() const override { return false; }
+  // A quarter of a second after the first failure, twice as long after
+  // each next, up to a few seconds: a peer that is down for long is not
+  // asked over and over.
+  [[nodiscard]] std::chrono::milliseconds RetryAfter(int failed) const override;
 
   static constexpr std::size_t kReadMost = 1024 * 1024;
 
@@ -57,7 +69,7 @@ class TWin32NetworkDevice final : public TSerialDevice {
   bool Await(std::chrono::milliseconds most);
   // What of `bytes` the receiver sent: all of it, or from gpsd, the lines
   // that are not its JSON.
-  void Pass(const char* bytes, std::size_t size, std::string& into);
+  void Pass(std::string_view bytes, std::string& into);
 
   const TSourceChoice::TKind kind_;
   const TNetworkAddress address_;
@@ -67,15 +79,10 @@ class TWin32NetworkDevice final : public TSerialDevice {
   std::uintptr_t socket_ = ~std::uintptr_t{0};
   void* socketEvent_ = nullptr;
   void* cancelEvent_ = nullptr;
-  // gpsd: where its stream stands, at the start of a line, and inside one of
-  // its JSON lines, which is dropped up to its end.
-  std::string pending_;       // taken with the answer gpsd gave first, for Read
-  bool readyAtOnce_ = false;  // the socket said so already; a wait returns at once
-  bool lineStart_ = true;
-  bool inJson_ = false;
+  // Taken with gpsd's greeting, for the next Read.
+  std::string pending_;
+  // The socket said so already: a wait returns at once.
+  bool readyAtOnce_ = false;
+  // gpsd: its stream, with its own lines taken out.
+  TGpsdStream gpsd_;
 };
-
-// The bytes a datagram or a connection brought as the boxes quote them:
-// printable ASCII as it is, anything else as '?', cut after `most`
-// characters with "…".
-std::string QuotedAnswer(const std::string& bytes, std::size_t most = 60);

@@ -19,6 +19,7 @@
 
 #include "NamedFile.h"
 #include "RowName.h"
+#include "SerialControl.h"
 #include "WideText.h"
 #include "Win32NetworkDevice.h"
 
@@ -207,7 +208,7 @@ TEST_F(NetworkDevice, TcpHandsOverWhatCameInOrderAndTellsADropThenConnectsAgain)
   std::optional<std::string> loss;
   EXPECT_EQ(ReadSome(device, 1000, &loss), "$GPRMC,tail");
   ASSERT_TRUE(loss.has_value());
-  EXPECT_NE(loss->find(device.PortName(4)), std::string::npos) << *loss;
+  EXPECT_EQ(*loss, "the connection was closed");
   device.Close();
 
   // The server back: the device reads again once it is opened again.
@@ -371,12 +372,20 @@ std::uint16_t NotGpsd(std::vector<TSocket>& held, std::thread& peer) {
 
 class Unreachable : public NetworkDevice, public testing::WithParamInterface<TUnreachableRow> {};
 
-TEST_P(Unreachable, IsToldInTheSystemsWordsNamingWhatFailed) {
+// As the box at start-up says it: the source, then why, in the system's words.
+TEST_P(Unreachable, IsToldNamingWhatFailedAndWhyInTheSystemsWords) {
   std::vector<TSocket> held;
   std::thread peer;
   const std::uint16_t port = GetParam().Make(held, peer);
-  TWin32NetworkDevice device(GetParam().Kind, {GetParam().Host, port});
-  const std::string why = FailureOf([&] { device.Open({}, kAny); });
+  TSerialControl comm(std::make_unique<TWin32NetworkDevice>(
+      GetParam().Kind, TNetworkAddress{GetParam().Host, port}));
+  std::string why;
+  try {
+    comm.SetPortOpen(VARIANT_TRUE);
+    ADD_FAILURE() << "it opened";
+  } catch (const EOleException& e) {
+    why = e.what();
+  }
   if (peer.joinable()) peer.join();
   std::string named = GetParam().Named;
   if (const std::size_t at = named.find("PORT"); at != std::string::npos) {
@@ -385,35 +394,51 @@ TEST_P(Unreachable, IsToldInTheSystemsWordsNamingWhatFailed) {
   EXPECT_EQ(why.substr(0, named.size()), named) << why;
   if (GetParam().Reason) {
     EXPECT_GT(why.size(), named.size()) << "the reason follows";
+  } else {
+    EXPECT_EQ(why, named);
   }
   EXPECT_EQ(why.find("system error"), std::string::npos) << why;
-  EXPECT_NE(why.back(), '.');
+  EXPECT_EQ(comm.PortOpen(), VARIANT_FALSE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, Unreachable,
-    testing::Values(TUnreachableRow{"connection refused", TSourceChoice::TKind::Tcp, "127.0.0.1",
-                                    ClosedPort, "127.0.0.1:PORT could not be reached: "},
-                    TUnreachableRow{"gpsd refused", TSourceChoice::TKind::Gpsd, "127.0.0.1",
-                                    ClosedPort, "127.0.0.1:PORT could not be reached: "},
-                    TUnreachableRow{"a name that does not resolve", TSourceChoice::TKind::Tcp,
-                                    "no-such-receiver.invalid", ClosedPort,
-                                    "the host no-such-receiver.invalid could not be found: "},
-                    TUnreachableRow{"a UDP port in use", TSourceChoice::TKind::Udp, "",
-                                    TakenUdpPort, "UDP port PORT could not be used: "},
-                    TUnreachableRow{"a UDP port in use on one address", TSourceChoice::TKind::Udp,
-                                    "127.0.0.1", TakenUdpPort,
-                                    "UDP port PORT on 127.0.0.1 could not be used: "},
-                    TUnreachableRow{"not a gpsd", TSourceChoice::TKind::Gpsd, "127.0.0.1", NotGpsd,
-                                    "127.0.0.1:PORT is not a gpsd: it answered \"HTTP/1.0 400 Bad "
-                                    "Request\"",
-                                    false}),
+    testing::Values(
+        TUnreachableRow{"connection refused", TSourceChoice::TKind::Tcp, "127.0.0.1", ClosedPort,
+                        "Cannot open the TCP server 127.0.0.1:PORT: "},
+        TUnreachableRow{"gpsd refused", TSourceChoice::TKind::Gpsd, "127.0.0.1", ClosedPort,
+                        "Cannot open gpsd at 127.0.0.1:PORT: "},
+        TUnreachableRow{"a name that does not resolve", TSourceChoice::TKind::Tcp,
+                        "no-such-receiver.invalid", ClosedPort,
+                        "Cannot open the TCP server no-such-receiver.invalid:PORT: the host "
+                        "no-such-receiver.invalid is not found: "},
+        TUnreachableRow{"a UDP port in use", TSourceChoice::TKind::Udp, "", TakenUdpPort,
+                        "Cannot open UDP port PORT: "},
+        TUnreachableRow{"a UDP port in use on one address", TSourceChoice::TKind::Udp, "127.0.0.1",
+                        TakenUdpPort, "Cannot open UDP port PORT on 127.0.0.1: "},
+        TUnreachableRow{"not a gpsd", TSourceChoice::TKind::Gpsd, "127.0.0.1", NotGpsd,
+                        "Cannot open gpsd at 127.0.0.1:PORT: it is not a gpsd: it answered "
+                        "\"HTTP/1.0 400 Bad Request\"",
+                        false}),
     [](const auto& info) { return RowName(info.index, info.param.Name); });
 
-TEST(QuotedAnswer, ShowsPrintableAsciiAloneAndCutsALongOne) {
-  EXPECT_EQ(QuotedAnswer("SSH-2.0-OpenSSH\r\n"), "SSH-2.0-OpenSSH");
-  EXPECT_EQ(QuotedAnswer("<b>\x1b[31m\xe4\xb8\xad"), "<b>?[31m???");
-  EXPECT_EQ(QuotedAnswer(std::string(100, 'a'), 10), "aaaaaaaaaa…");
+TEST_F(NetworkDevice, NamesItsSourceForTheTitleAndTakesNoSpeed) {
+  const TWin32NetworkDevice gpsd(TSourceChoice::TKind::Gpsd, {"localhost", 2947});
+  const TWin32NetworkDevice tcp(TSourceChoice::TKind::Tcp, {"::1", 5017});
+  const TWin32NetworkDevice udp(TSourceChoice::TKind::Udp, {"", 10110});
+  EXPECT_EQ(gpsd.Source(), "gpsd localhost:2947");
+  EXPECT_EQ(tcp.Source(), "tcp [::1]:5017");
+  EXPECT_EQ(udp.Source(), "udp 10110");
+  for (const TSerialDevice* device :
+       {static_cast<const TSerialDevice*>(&gpsd), static_cast<const TSerialDevice*>(&tcp),
+        static_cast<const TSerialDevice*>(&udp)}) {
+    EXPECT_FALSE(device->HasSpeed());
+  }
+  // Backing off: a few times a second at first, then every few seconds.
+  std::vector<std::chrono::milliseconds::rep> retries;
+  for (int failed = 1; failed <= 7; ++failed) retries.push_back(tcp.RetryAfter(failed).count());
+  EXPECT_EQ(retries,
+            (std::vector<std::chrono::milliseconds::rep>{250, 500, 1000, 2000, 4000, 4000, 4000}));
 }
 
 // --- UDP ----------------------------------------------------------------------

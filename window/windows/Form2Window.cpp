@@ -11,9 +11,9 @@
 #include "ErrorDisplay.h"
 #include "ReceivedText.h"
 #include "SkyLayout.h"
+#include "Source.h"
 #include "Unit2Form.h"
 #include "WideText.h"
-#include "Win32Sources.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr UINT kWorkWaits = WM_APP + 1;
 TForm2Window::TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> device,
                            const TReadingOptions& options)
     // The options are copied: they also choose the device, in the same call.
-    : TForm2(device ? std::move(device) : MakeWin32Source(options.Source), options),
+    : TForm2(device ? std::move(device) : MakeSource(options.Source), options),
       TWin32Form(instance) {
   try {
     if (AnyReceiver()) MakeSkyPanel(instance);
