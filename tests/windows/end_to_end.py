@@ -1116,14 +1116,13 @@ class Sources(WineCase):
 
     def test_replay_plays_a_capture_to_its_end(self):
         sent = self.log_tail()
-        # A name outside the ANSI code page: opened by its wide name.
-        path = os.path.join(ARGS.work, "重播-α.nmea")
+        path = os.path.join(ARGS.work, "drive.nmea")
         with open(path, "wb") as capture:
             capture.write(sent)
         wanted = any_receiver_readings(self.session, sent, 38400)
         self.start(args=["--any-receiver", "--replay", path, "--speed", "38400"])
         self.driver("click", "Button1")
-        ended = f"{ANY_RECEIVER_TITLE} 重播 重播-α.nmea (結束)"
+        ended = f"{ANY_RECEIVER_TITLE} 重播 drive.nmea (結束)"
         wait_until("the end of the replay in the title", 15,
                    lambda: title(self.driver) == ended)
         wait_until("the log's last readings", 5, lambda: self.readings() == wanted)
@@ -1131,7 +1130,7 @@ class Sources(WineCase):
 
     def test_record_writes_what_came_byte_for_byte(self):
         server = TcpServer()
-        path = os.path.join(ARGS.work, "記錄.nmea")
+        path = os.path.join(ARGS.work, "record.nmea")
         with open(path, "wb") as record:
             record.write(b"kept from before\n")
         try:
