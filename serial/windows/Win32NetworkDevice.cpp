@@ -48,7 +48,7 @@ constexpr std::array<std::pair<int, std::string_view>, 8> kWinsockWords{{
 }};
 
 std::string Words(int error) {
-  const std::string words = SystemErrorText(static_cast<unsigned long>(error));
+  std::string words = SystemErrorText(static_cast<unsigned long>(error));
   if (!words.starts_with("system error ")) return words;
   for (const auto& [code, known] : kWinsockWords) {
     if (code == error) return std::string(known);
@@ -82,7 +82,8 @@ struct TResolution {
 std::vector<TAddress> Resolve(const std::string& host, std::uint16_t port, int type,
                               HANDLE cancel) {
   auto resolution = std::make_shared<TResolution>();
-  if (resolution->Done == nullptr) throw EDeviceFailure(host + ": " + Words(::GetLastError()));
+  if (resolution->Done == nullptr)
+    throw EDeviceFailure(host + ": " + Words(static_cast<int>(::GetLastError())));
   const std::wstring name = OwnText(host);
   const std::wstring service = std::to_wstring(port);
   std::thread([resolution, name, service, type] {

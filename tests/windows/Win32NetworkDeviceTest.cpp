@@ -25,7 +25,8 @@
 
 namespace {
 
-using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 
 const TLineSettings kAny = ParseSettings("9600,n,8,1");
 
@@ -81,8 +82,8 @@ std::uint16_t PortOf(SOCKET socket) {
 // a time.
 class TServer {
  public:
-  explicit TServer(std::uint16_t port = 0, bool v6 = false) {
-    listener_ = TSocket(::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  explicit TServer(std::uint16_t port = 0, bool v6 = false)
+      : listener_(::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP)) {
     const BOOL reuse = TRUE;
     ::setsockopt(listener_.Get(), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse),
                  sizeof reuse);
@@ -158,9 +159,9 @@ class TServer {
 std::string ReadSome(TSerialDevice& device, std::size_t size,
                      std::optional<std::string>* loss = nullptr) {
   std::string got;
-  const auto end = std::chrono::steady_clock::now() + 5s;
+  const auto end = std::chrono::steady_clock::now() + seconds(5);
   while (got.size() < size && std::chrono::steady_clock::now() < end) {
-    device.WaitForLine(200ms);
+    device.WaitForLine(milliseconds(200));
     const std::optional<std::string> lost = device.Read(got);
     if (lost) {
       if (loss != nullptr) *loss = lost;
@@ -226,9 +227,9 @@ TEST_F(NetworkDevice, AFloodIsHandedOverABoundedPieceAtATime) {
   const std::string flood(3 * TWin32NetworkDevice::kReadMost, 'x');
   std::thread sender([&] { server.Send(flood); });
   std::size_t total = 0;
-  const auto end = std::chrono::steady_clock::now() + 20s;
+  const auto end = std::chrono::steady_clock::now() + seconds(20);
   while (total < flood.size() && std::chrono::steady_clock::now() < end) {
-    device.WaitForLine(200ms);
+    device.WaitForLine(milliseconds(200));
     std::string piece;
     ASSERT_FALSE(device.Read(piece).has_value());
     EXPECT_LE(piece.size(), TWin32NetworkDevice::kReadMost);
@@ -258,12 +259,12 @@ TEST_F(NetworkDevice, CancelCutsAWaitShort) {
   device.Read(nothing);
   const auto start = std::chrono::steady_clock::now();
   std::thread canceller([&] {
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(milliseconds(100));
     device.Cancel();
   });
-  device.WaitForLine(30s);
+  device.WaitForLine(seconds(30));
   canceller.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(15));
 }
 
 // --- gpsd ---------------------------------------------------------------------
@@ -293,7 +294,7 @@ TEST_P(GpsdStream, AsksForNmeaAndHandsOverTheReceiversLinesAlone) {
   EXPECT_EQ(server.ReceivedLine(), "?WATCH={\"enable\":true,\"nmea\":true}\n");
   for (const std::string& piece : GetParam().Pieces) {
     server.Send(piece);
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(milliseconds(20));
   }
   EXPECT_EQ(ReadSome(device, GetParam().Nmea.size()), GetParam().Nmea);
   std::string after;
@@ -349,7 +350,8 @@ std::uint16_t ClosedPort(std::vector<TSocket>& /*held*/, std::thread& /*peer*/) 
 std::uint16_t TakenUdpPort(std::vector<TSocket>& held, std::thread& /*peer*/) {
   held.emplace_back(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
   const sockaddr_in address = Loopback(0);
-  ::bind(held.back().Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  EXPECT_EQ(::bind(held.back().Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+            0);
   return PortOf(held.back().Get());
 }
 
@@ -357,7 +359,7 @@ std::uint16_t NotGpsd(std::vector<TSocket>& held, std::thread& peer) {
   held.emplace_back(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   const SOCKET listener = held.back().Get();
   const sockaddr_in address = Loopback(0);
-  ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  EXPECT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ::listen(listener, 1);
   peer = std::thread([listener] {
     const SOCKET client = ::accept(listener, nullptr, nullptr);
@@ -451,7 +453,7 @@ TEST_P(UdpSource, TakesEachDatagramAsText) {
   {
     const TSocket probe(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
     const sockaddr_in address = Loopback(0);
-    ::bind(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ASSERT_EQ(::bind(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     port = PortOf(probe.Get());
   }
   TWin32NetworkDevice device(TSourceChoice::TKind::Udp, {GetParam(), port});
