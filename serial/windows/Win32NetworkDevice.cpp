@@ -151,6 +151,9 @@ void TWin32NetworkDevice::Open(const std::string& /*device*/, const TLineSetting
   if (!started_ || socketEvent_ == WSA_INVALID_EVENT || cancelEvent_ == nullptr) {
     throw EDeviceFailure("the network could not be used: " + Words(::WSAGetLastError()));
   }
+  // A Cancel meant for a wait that had ended already: whoever cancels this
+  // open cancels it again until it returns.
+  ::ResetEvent(cancelEvent_);
   if (kind_ == TSourceChoice::TKind::Udp) {
     Bind();
     return;

@@ -1068,6 +1068,11 @@ class TcpServer:
         self.listener.close()
 
 
+def tcp_port_listens(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        return probe.connect_ex(("127.0.0.1", port)) == 0
+
+
 def free_tcp_port():
     """A port nothing listens on: the system's choice, let go of."""
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
@@ -1077,8 +1082,8 @@ def free_tcp_port():
 
 class Sources(WineCase):
     """The sources in place of the serial port: a TCP server of the suite's,
-    a corpus log replayed, and a recording of what came; a source that
-    cannot be reached at start-up."""
+    Debian's gpsd on the simulator, a corpus log replayed, and a recording
+    of what came; a source that cannot be reached at start-up."""
 
     LOG = "gpsd-ublox-8.nmea"
 
@@ -1113,6 +1118,48 @@ class Sources(WineCase):
             client.close()
         finally:
             server.close()
+
+    def gpsd(self, port, device):
+        """Debian's gpsd on `device`, at `port` on loopback, read only, its
+        control socket the suite's own."""
+        gpsd = shutil.which("gpsd") or "/usr/sbin/gpsd"
+        if not os.access(gpsd, os.X_OK):
+            self.skipTest("no gpsd here (./test installs it)")
+        return subprocess.Popen([gpsd, "-N", "-n", "-b", "-S", str(port), "-F",
+                                 os.path.join(ARGS.work, "gpsd.sock"), device],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def test_gpsd_shares_the_receiver_and_a_restart_is_a_loss_then_readings_again(self):
+        simulator = Simulator("--speed", 9600)
+        port = free_tcp_port()
+        gpsd = self.gpsd(port, simulator.path)
+        try:
+            address = f"127.0.0.1:{port}"
+            # gpsd takes its port a moment after it starts.
+            wait_until("gpsd's port", 10, lambda: tcp_port_listens(port))
+            self.start(args=["--gpsd", address])
+            self.assertEqual(title(self.driver), f"{ANY_RECEIVER_TITLE} gpsd {address}")
+            self.driver("click", "Button1")
+            wait_until("the simulator's fix through gpsd", 15,
+                       lambda: self.driver("texts")["Label11"] == "已定位")
+            self.assertNotIn('{"class"', self.driver("texts")["Memo1"])
+            gpsd.terminate()
+            gpsd.wait(10)
+            box = self.driver("box", 10000)
+            self.assertIn(address, box["text"])
+            gpsd = self.gpsd(port, simulator.path)
+            self.driver("dismiss", 5000)
+            # Back: what the window shows is the line's again.
+            self.driver("click", "Button2")
+            time.sleep(0.2)
+            self.driver("click", "Button1")
+            wait_until("readings through gpsd again", 20,
+                       lambda: self.driver("texts")["Memo1"].startswith("$")
+                       and not self.driver("boxes")["count"])
+        finally:
+            gpsd.terminate()
+            gpsd.wait(10)
+            simulator.stop()
 
     def test_replay_plays_a_capture_to_its_end(self):
         sent = self.log_tail()
