@@ -140,7 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusal{Words("-style fusion -display :1 --any-receiver -x"), "-x"},
         TRefusal{Words("--port --any-receiver"), "--port needs"},
         TRefusal{Words("--speed 4800 -iconic --speed 9600"), "--speed is given twice"},
-        TRefusal{Words("--port /dev/ttyUSB0 --port /dev/ttyUSB1"), "--port is given twice"}),
+        TRefusal{Words("--port /dev/ttyUSB0 --port /dev/ttyUSB1"), "--port is given twice"},
+        // The sources in the port's place.
+        TRefusal{Words("--gpsd --tcp 127.0.0.1:5017"), "--gpsd and --tcp both name a source"},
+        TRefusal{Words("--replay a.nmea --udp 10110 --record r.nmea"), "--udp both name a source"},
+        TRefusal{Words("--tcp 127.0.0.1:5017 --speed 9600"), "--speed has no meaning for --tcp"},
+        TRefusal{Words("--udp 70000"), "--udp 70000 names no port"},
+        TRefusal{Words("--gpsd [::1]2947"), "--gpsd [::1]2947 is no address"}),
     [](const auto& info) { return "Row" + std::to_string(info.index); });
 
 // A command line the program takes, with no display to show the window on:

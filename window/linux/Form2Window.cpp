@@ -20,7 +20,7 @@
 #include "ReceivedText.h"
 #include "SkyLayout.h"
 #include "SkyPanel.h"
-#include "TerminalDevice.h"
+#include "Source.h"
 
 namespace {
 
@@ -39,15 +39,18 @@ void ReplaceText(QPlainTextEdit& memo, const QString& text) {
   memo.moveCursor(QTextCursor::Start);
 }
 
-std::unique_ptr<TSerialDevice> DeviceOrTerminal(std::unique_ptr<TSerialDevice> device) {
+std::unique_ptr<TSerialDevice> DeviceOrSource(std::unique_ptr<TSerialDevice> device,
+                                              const TSourceChoice& source) {
   if (device) return device;
-  return std::make_unique<TTerminalDevice>();
+  return MakeSource(source);
 }
 
 }  // namespace
 
 TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, TReadingOptions options)
-    : ::TForm2(DeviceOrTerminal(std::move(device)), std::move(options)), Timer1(nullptr) {
+    // Copied: the source is read from them in the same call.
+    : ::TForm2(DeviceOrSource(std::move(device), options.Source), options),
+      Timer1(nullptr) {
   InstallFormAccessibility();
   setupUi(this);
   caption_ = windowTitle();
