@@ -107,11 +107,11 @@ std::vector<TAddress> Resolve(const std::string& host, std::uint16_t port, int t
   }).detach();
   const std::array<HANDLE, 2> events{resolution->Done, cancel};
   if (::WaitForMultipleObjects(2, events.data(), FALSE, INFINITE) != WAIT_OBJECT_0) {
-    throw EDeviceFailure(host + " was still being looked up");
+    throw EDeviceFailure("the name " + host + " was still being looked up");
   }
   if (resolution->Error != 0 || resolution->Addresses.empty()) {
     const int error = resolution->Error != 0 ? resolution->Error : WSAHOST_NOT_FOUND;
-    throw EDeviceFailure("the host " + host + " is not found: " + Words(error));
+    throw EDeviceFailure("the name " + host + " does not resolve (" + Words(error) + ")");
   }
   return resolution->Addresses;
 }
@@ -421,10 +421,9 @@ std::string TWin32NetworkDevice::Label() const {
     case TSourceChoice::TKind::Gpsd:
       return "gpsd at " + address_.Text();
     case TSourceChoice::TKind::Udp:
-      return "UDP port " + std::to_string(address_.Port) +
-             (address_.Host.empty() ? "" : " on " + address_.Host);
+      return "UDP port " + address_.Text();
     default:
-      return "the TCP server " + address_.Text();
+      return "the TCP server at " + address_.Text();
   }
 }
 

@@ -48,7 +48,7 @@ class TWin32NetworkDevice final : public TSerialDevice {
   [[nodiscard]] std::string NotReopened() const override;
   // "tcp 127.0.0.1:5017", "udp 10110", "gpsd localhost:2947".
   [[nodiscard]] std::string Source() const override;
-  // "the TCP server 127.0.0.1:5017", "UDP port 10110", "gpsd at
+  // "the TCP server at 127.0.0.1:5017", "UDP port 10110", "gpsd at
   // localhost:2947".
   [[nodiscard]] std::string Label() const override;
   [[nodiscard]] bool HasSpeed() const override { return false; }

@@ -407,17 +407,17 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, Unreachable,
     testing::Values(
         TUnreachableRow{"connection refused", TSourceChoice::TKind::Tcp, "127.0.0.1", ClosedPort,
-                        "Cannot open the TCP server 127.0.0.1:PORT: "},
+                        "Cannot open the TCP server at 127.0.0.1:PORT: "},
         TUnreachableRow{"gpsd refused", TSourceChoice::TKind::Gpsd, "127.0.0.1", ClosedPort,
                         "Cannot open gpsd at 127.0.0.1:PORT: "},
         TUnreachableRow{"a name that does not resolve", TSourceChoice::TKind::Tcp,
                         "no-such-receiver.invalid", ClosedPort,
-                        "Cannot open the TCP server no-such-receiver.invalid:PORT: the host "
-                        "no-such-receiver.invalid is not found: "},
+                        "Cannot open the TCP server at no-such-receiver.invalid:PORT: the name "
+                        "no-such-receiver.invalid does not resolve ("},
         TUnreachableRow{"a UDP port in use", TSourceChoice::TKind::Udp, "", TakenUdpPort,
                         "Cannot open UDP port PORT: "},
         TUnreachableRow{"a UDP port in use on one address", TSourceChoice::TKind::Udp, "127.0.0.1",
-                        TakenUdpPort, "Cannot open UDP port PORT on 127.0.0.1: "},
+                        TakenUdpPort, "Cannot open UDP port 127.0.0.1:PORT: "},
         TUnreachableRow{"not a gpsd", TSourceChoice::TKind::Gpsd, "127.0.0.1", NotGpsd,
                         "Cannot open gpsd at 127.0.0.1:PORT: it is not a gpsd: it answered "
                         "\"HTTP/1.0 400 Bad Request\"",
