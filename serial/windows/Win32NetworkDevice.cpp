@@ -222,8 +222,6 @@ void TWin32NetworkDevice::Connect() {
 }
 
 void TWin32NetworkDevice::Bind() {
-  const std::string what = "UDP port " + std::to_string(address_.Port) +
-                           (address_.Host.empty() ? "" : " on " + address_.Host);
   std::vector<TAddress> addresses;
   if (address_.Host.empty()) {
     // IPv6 first, which takes IPv4 beside it; IPv4 alone where there is none.

@@ -1549,7 +1549,8 @@ class Package(WineCase):
         with open(os.path.join(unpacked, "README.txt"), encoding="utf-8-sig") as file:
             readme = file.read()
         for words in ("satwatcher.exe", "COM4", "SATWATCHER_COM4=COM7", "接收", "停止接收", "離開",
-                      "satwatcher-any-receiver.exe", "--any-receiver", "--speed", "--port"):
+                      "satwatcher-any-receiver.exe", "--any-receiver", "--speed", "--port",
+                      "--gpsd", "--tcp", "--udp", "--replay", "--record"):
             self.assertIn(words, readme)
         with open(os.path.join(unpacked, "LICENSE.txt"), "rb") as file:
             licence = file.read().replace(b"\r\n", b"\n")
