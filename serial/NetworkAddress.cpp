@@ -40,7 +40,7 @@ bool Ipv6Host(std::string_view host) {
 }  // namespace
 
 std::string TNetworkAddress::Text() const {
-  const std::string port = std::to_string(Port);
+  std::string port = std::to_string(Port);
   if (Host.empty()) return port;
   if (Host.find(':') != std::string::npos) return "[" + Host + "]:" + port;
   return Host + ":" + port;

@@ -16,13 +16,18 @@ std::optional<std::string> NamedDevice(std::int16_t port) {
 std::string OpenFailureText(const EDeviceFailure& failure, const TPortDevice& device,
                             std::int16_t port, const std::string& exampleName) {
   const bool missing = dynamic_cast<const EDeviceMissing*>(&failure) != nullptr;
+  // A device's words may end in a line of advice, which goes last.
+  const std::string words = failure.what();
+  const std::size_t advice = words.find('\n');
+  const std::string why = words.substr(0, advice);
+  const std::string last = advice == std::string::npos ? "" : words.substr(advice);
   if (!device.NamedBy.empty()) {
-    if (!missing) return failure.what();
-    return std::string(failure.what()) + ", named by " + device.NamedBy +
-           ", does not exist. Check that the receiver is plugged in";
+    if (!missing) return why + last;
+    return why + ", named by " + device.NamedBy +
+           ", does not exist. Check that the receiver is plugged in" + last;
   }
   const std::string variable = PortVariable(port);
-  return std::string(failure.what()) + (missing ? " does not exist" : "") +
+  return why + (missing ? " does not exist" : "") +
          ". If the receiver is on another device, name it in the environment variable " + variable +
-         " (for example " + variable + "=" + exampleName + ")";
+         " (for example " + variable + "=" + exampleName + ")" + last;
 }

@@ -28,7 +28,8 @@ std::optional<std::string> NamedDevice(std::int16_t port);
 // words. A device that is not there is worded here, where it is known who
 // named it. The system's own name often has no receiver behind it, or none
 // at all: any failure of it says how to name the receiver's device instead,
-// after the example `exampleName`. No question mark: the error display would
+// after the example `exampleName`. A line of advice after the device's
+// words (a line break, then the advice) ends the text. No question mark: the error display would
 // put a full stop after it.
 std::string OpenFailureText(const EDeviceFailure& failure, const TPortDevice& device,
                             std::int16_t port, const std::string& exampleName);

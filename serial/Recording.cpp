@@ -70,6 +70,7 @@ TRecordedDevice::TRecordedDevice(std::unique_ptr<TSerialDevice> source,
 std::optional<std::string> TRecordedDevice::Read(std::string& into) {
   const std::size_t before = into.size();
   std::optional<std::string> lost = source_->Read(into);
-  recording_->Write(std::string_view(into).substr(before));
+  const std::string_view all = into;
+  recording_->Write(all.substr(before));
   return lost;
 }

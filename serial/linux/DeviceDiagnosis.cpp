@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "DeviceIdentity.h"
 #include "DevicePath.h"
 #include "OleException.h"
+#include "SocketDevice.h"
 
 namespace {
 
@@ -82,6 +84,12 @@ std::string DescribeNotSerial(const std::string& device, unsigned mode) {
 }
 
 std::string DescribeInUse(const std::string& device) {
+  // gpsd, handed the receiver when it was plugged in, holds it for its own
+  // clients: the program can be one of them.
+  constexpr std::chrono::milliseconds kGpsdAnswersWithin{500};
+  if (GpsdAnswersHere(kGpsdAnswersWithin)) {
+    return device + " is in use by another program\nRead it through gpsd: satwatcher --gpsd";
+  }
   return device + " is in use by another program";
 }
 

@@ -1,5 +1,6 @@
 #include "SocketDevice.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -193,7 +194,7 @@ void TSocketDevice::Greet() {
   while (!(gpsd = IsGpsdGreeting(first))) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
-    if (left <= 0ms || !WaitFor(socket_, POLLIN, left)) break;
+    if (left.count() <= 0 || !WaitFor(socket_, POLLIN, left)) break;
     std::array<char, 4096> chunk{};
     const ssize_t got = ::recv(socket_, chunk.data(), chunk.size(), 0);
     if (got <= 0) break;
@@ -317,4 +318,39 @@ std::chrono::milliseconds TSocketDevice::RetryAfter(int failed) const {
   std::chrono::milliseconds after = kFirstRetry;
   for (int i = 1; i < failed && after < kLongestRetry; ++i) after *= 2;
   return std::min(after, kLongestRetry);
+}
+
+bool GpsdAnswersHere(std::chrono::milliseconds most) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(kGpsdPort);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const auto until = std::chrono::steady_clock::now() + most;
+  bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  std::string first;
+  std::optional<bool> gpsd;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (!connected && errno != EINPROGRESS) break;
+    pollfd state{fd, static_cast<short>(connected ? POLLIN : POLLOUT), 0};
+    if (::poll(&state, 1, static_cast<int>(left.count())) <= 0) break;
+    if (!connected) {
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) break;
+      connected = true;
+      continue;
+    }
+    std::array<char, 512> chunk{};
+    const ssize_t got = ::recv(fd, chunk.data(), chunk.size(), 0);
+    if (got <= 0) break;
+    first.append(chunk.data(), static_cast<std::size_t>(got));
+    if ((gpsd = IsGpsdGreeting(first))) break;
+  }
+  ::close(fd);
+  return gpsd.value_or(false);
 }

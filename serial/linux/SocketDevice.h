@@ -66,3 +66,7 @@ class TSocketDevice final : public TSerialDevice {
   // What came with gpsd's greeting, for the first read.
   std::string pending_;
 };
+
+// Whether a gpsd answers on this machine's own port for it (127.0.0.1:2947)
+// within `most`: its greeting came.
+bool GpsdAnswersHere(std::chrono::milliseconds most);

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "EventPump.h"
 #include "ManualClock.h"
 #include "ProcFigures.h"
+#include "Pty.h"
 #include "ReceiverPort.h"
 #include "Recording.h"
 #include "ReplayDevice.h"
@@ -29,6 +31,14 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Under a sanitizer the allocator holds freed memory back on purpose, so
+// the heap's size says nothing of what the program holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kHeapTellsWhatIsHeld = false;
+#else
+constexpr bool kHeapTellsWhatIsHeld = true;
+#endif
 using TKind = TSourceChoice::TKind;
 
 std::string Corpus(const std::string& log) {
@@ -199,7 +209,9 @@ TEST(TcpSource, AFloodIsDroppedBeyondTheBuffer) {
   flood.join();
   EXPECT_TRUE(sent);
   EXPECT_LE(largest, static_cast<std::size_t>(on.Comm.InBufferSize()));
-  EXPECT_LT(most - before, 32 * 1024) << "KiB grown while flooded";
+  if (kHeapTellsWhatIsHeld) {
+    EXPECT_LT(most - before, 32 * 1024) << "KiB grown while flooded";
+  }
 }
 
 // What answers is not gpsd, or is not there: the box names the address
@@ -273,7 +285,7 @@ TEST(UdpSource, ReadsTheDatagramsOfALogFromAnySender) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   socklen_t length = sizeof address;
   ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
   ::close(probe);
@@ -378,6 +390,46 @@ TEST(Recording, HoldsEveryByteReceivedAndToldWhenAWriteFails) {
             "Cannot record to " + testing::TempDir() +
                 "no/such/folder/r.nmea: No such file or directory; the receiver is read "
                 "without recording");
+}
+
+}  // namespace
+
+namespace {
+
+// A port held by gpsd, which answers on its own port: the box says how to
+// read the receiver through it. Here gpsd is a server that greets as it
+// does, on its port, when this machine has that port free.
+TEST(PortInUse, WhileGpsdAnswersSaysToReadItThroughGpsd) {
+  TPty line;
+  ASSERT_EQ(::ioctl(line.Slave(), TIOCEXCL), 0);
+  const std::string alone = FailureToOpen(line.Path());
+  EXPECT_NE(alone.find("is in use by another program"), std::string::npos) << alone;
+  EXPECT_EQ(alone.find("gpsd"), std::string::npos) << alone;
+
+  const int gpsd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int yes = 1;
+  ::setsockopt(gpsd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(kGpsdPort);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(gpsd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(gpsd);
+    GTEST_SKIP() << "gpsd's port is taken on this machine";
+  }
+  ASSERT_EQ(::listen(gpsd, 4), 0);
+  std::thread greet([gpsd] {
+    const int client = ::accept4(gpsd, nullptr, nullptr, SOCK_CLOEXEC);
+    const std::string_view greeting = R"({"class":"VERSION","release":"3.22"})"
+                                      "\n";
+    ::send(client, greeting.data(), greeting.size(), MSG_NOSIGNAL);
+    ::close(client);
+  });
+  const std::string shared = FailureToOpen(line.Path());
+  greet.join();
+  ::close(gpsd);
+  EXPECT_TRUE(shared.starts_with(alone)) << shared;
+  EXPECT_TRUE(shared.ends_with("\nRead it through gpsd: satwatcher --gpsd")) << shared;
 }
 
 }  // namespace

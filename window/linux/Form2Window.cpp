@@ -47,10 +47,8 @@ std::unique_ptr<TSerialDevice> DeviceOrSource(std::unique_ptr<TSerialDevice> dev
 
 }  // namespace
 
-TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, TReadingOptions options)
-    // Copied: the source is read from them in the same call.
-    : ::TForm2(DeviceOrSource(std::move(device), options.Source), options),
-      Timer1(nullptr) {
+TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, const TReadingOptions& options)
+    : ::TForm2(DeviceOrSource(std::move(device), options.Source), options), Timer1(nullptr) {
   InstallFormAccessibility();
   setupUi(this);
   caption_ = windowTitle();

@@ -22,10 +22,10 @@ class TForm2Window : public QWidget, public Ui::TForm2, public ::TForm2 {
 
  public:
   // Makes the window, hidden, with the serial control reading through
-  // `device` (the terminal device when none is given) as `options` ask,
-  // and runs FormCreate.
+  // `device` (when none is given, the source `options` name: the terminal
+  // device unless another is named) as `options` ask, and runs FormCreate.
   explicit TForm2Window(std::unique_ptr<TSerialDevice> device = nullptr,
-                        TReadingOptions options = {});
+                        const TReadingOptions& options = {});
   ~TForm2Window() override;
 
   // Where the window shows, as the form stores it.
