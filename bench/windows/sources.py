@@ -174,7 +174,8 @@ def main():
     for name, rows in figures.items():
         cpu = statistics.median(row[0] for row in rows)
         wakeups = statistics.median(row[1] for row in rows)
-        print(f"{name:8} {cpu:16.2f} {wakeups:18.1f}")
+        rounds = ", ".join(f"{row[0]:.1f} ms {row[1]:.0f}/s" for row in rows)
+        print(f"{name:8} {cpu:16.2f} {wakeups:18.1f}   rounds: {rounds}")
     return 0
 
 
