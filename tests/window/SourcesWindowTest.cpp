@@ -11,14 +11,19 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "BoxWatcher.h"
 #include "ChildProcess.h"
 #include "EventPump.h"
 #include "Form2Window.h"
 #include "FormFixture.h"
+#include "ProcFigures.h"
 #include "Programs.h"
 #include "SentenceReader.h"
 #include "StartUp.h"
@@ -26,6 +31,14 @@
 namespace {
 
 using TKind = TSourceChoice::TKind;
+
+// Under a sanitizer the allocator holds freed memory back on purpose, so
+// the heap's size says nothing of what the program holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kHeapTellsWhatIsHeld = false;
+#else
+constexpr bool kHeapTellsWhatIsHeld = true;
+#endif
 
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -52,8 +65,8 @@ std::uint16_t FreePort() {
 }
 
 // The window as the program makes it for `options`, shown.
-std::unique_ptr<TForm2Window> Window(TReadingOptions options) {
-  auto form = std::make_unique<TForm2Window>(nullptr, std::move(options));
+std::unique_ptr<TForm2Window> Window(const TReadingOptions& options) {
+  auto form = std::make_unique<TForm2Window>(nullptr, options);
   ShowMainWindow(*form, TStartState::Normal);
   EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   return form;
@@ -209,6 +222,26 @@ TEST_F(TcpWindow, TheRecordingHoldsWhatCameAlsoWhilePollingWasStopped) {
   EXPECT_EQ(boxes.Count, 0);
 }
 
+// Over the serial line in the default reading: what the line brought, also
+// while polling was stopped, is in the file as it came, NUL bytes and all.
+TEST(SerialRecording, HoldsWhatTheLineBroughtAlsoWhilePollingWasStopped) {
+  const std::string record = testing::TempDir() + "serial-record.nmea";
+  std::remove(record.c_str());
+  TReadingOptions options;
+  options.Record = record;
+  TFormOnLine on(true, options);
+  const std::string first = "$GPGGA,033000.00,2503.1,N,12134.5,E,1,08,1.0,50.0,M,15.0,M,,*51\r\n";
+  ASSERT_TRUE(on.pty.Write(first));
+  QTest::mouseClick(on.form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return FileText(record) == first; }));
+  QTest::mouseClick(on.form->Button2, Qt::LeftButton);
+  const std::string stopped = std::string("\0\xff while stopped\r\n", 18) + first;
+  ASSERT_TRUE(on.pty.Write(stopped));
+  QTest::mouseClick(on.form->Button1, Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return FileText(record) == first + stopped; }));
+  EXPECT_EQ(on.boxes.Count, 0);
+}
+
 // A recording that does not open is one box naming the file, and the
 // receiver is read all the same; a full disk stops it with one box.
 TEST_F(TcpWindow, ARecordingThatFailsIsToldOnceAndReadingGoesOn) {
@@ -235,6 +268,55 @@ TEST_F(TcpWindow, ARecordingThatFailsIsToldOnceAndReadingGoesOn) {
     ::close(client);
     client = -1;
   }
+}
+
+// 50 MB of one endless line at full speed, then a receiver: the window
+// answers all along, holds no more than its buffer, and reads the
+// receiver's sentences once the flood has passed.
+TEST_F(TcpWindow, AFloodOfOneEndlessLineIsCutAndTheSentencesAfterItRead) {
+  const std::unique_ptr<TForm2Window> form = Window(Reading(TKind::Tcp, {"127.0.0.1", port}));
+  client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(client, 0);
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  const long before = ResidentOf(::getpid()).AnonKiB;
+  std::atomic<bool> flooded = false;
+  std::thread flood([&] {
+    const std::string block(1 << 20, 'x');
+    bool sent = ::send(client, "$GPGGA,", 7, MSG_NOSIGNAL) == 7;
+    for (int i = 0; sent && i < 50; ++i) {
+      std::string_view left = block;
+      while (sent && !left.empty()) {
+        const ssize_t n = ::send(client, left.data(), left.size(), MSG_NOSIGNAL);
+        sent = n > 0;
+        if (sent) left.remove_prefix(static_cast<std::size_t>(n));
+      }
+    }
+    flooded = sent;
+  });
+  // The window's own timer keeps ticking while the flood comes.
+  int ticks = 0;
+  long most = before;
+  QTimer beat;
+  QObject::connect(&beat, &QTimer::timeout, [&] {
+    ++ticks;
+    most = std::max(most, ResidentOf(::getpid()).AnonKiB);
+  });
+  beat.start(100);
+  ASSERT_TRUE(PumpUntil([&] { return flooded.load(); }));
+  flood.join();
+  EXPECT_GT(ticks, 0);
+  if (kHeapTellsWhatIsHeld) {
+    EXPECT_LT(most - before, 64 * 1024) << "KiB grown while flooded";
+  }
+  // The receiver goes on sending, as one does every second; what came
+  // while the buffer was full was dropped.
+  form->Edit1->clear();
+  Send("\r\n");
+  const std::string log = FileText(CorpusPath("gpsd-bu353s4.nmea"));
+  QTimer receiver;
+  QObject::connect(&receiver, &QTimer::timeout, [&] { Send(log); });
+  receiver.start(250);
+  ASSERT_TRUE(PumpUntil([&] { return !form->Edit1->text().isEmpty(); }));
 }
 
 }  // namespace
