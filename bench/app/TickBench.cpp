@@ -49,7 +49,7 @@ namespace {
 // any receiver without the panel's work.
 class TQuietSkyWindow : public TForm2Window {
  public:
-  explicit TQuietSkyWindow(TReadingOptions options) : TForm2Window(nullptr, std::move(options)) {}
+  explicit TQuietSkyWindow(const TReadingOptions& options) : TForm2Window(nullptr, options) {}
   void ShowSky(const TSkyView& /*view*/) override {}
 };
 

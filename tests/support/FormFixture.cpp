@@ -31,10 +31,10 @@ TWindowState Snapshot(const TForm2Window& form) {
           form.Edit2->text()};
 }
 
-TFormOnLine::TFormOnLine(bool recordBoxes, TReadingOptions options)
+TFormOnLine::TFormOnLine(bool recordBoxes, const TReadingOptions& options)
     : port4("SATWATCHER_COM4", pty.Path()),
       boxes(recordBoxes),
-      form(std::make_unique<TForm2Window>(nullptr, std::move(options))) {}
+      form(std::make_unique<TForm2Window>(nullptr, options)) {}
 
 TFormOnLine::~TFormOnLine() = default;
 

@@ -41,7 +41,7 @@ inline const QColor kRed(255, 0, 0);
 class TFormOnLine {
  public:
   // `recordBoxes`: see TBoxWatcher; the window reads as `options` ask.
-  explicit TFormOnLine(bool recordBoxes = true, TReadingOptions options = {});
+  explicit TFormOnLine(bool recordBoxes = true, const TReadingOptions& options = {});
   ~TFormOnLine();
   TFormOnLine(const TFormOnLine&) = delete;
   TFormOnLine& operator=(const TFormOnLine&) = delete;
