@@ -26,6 +26,7 @@ import select
 import shlex
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import termios
@@ -397,7 +398,8 @@ class ProgramFile(unittest.TestCase):
     # (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll) are not.
     SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll",
                    "advapi32.dll", "ole32.dll", "oleaut32.dll", "oleacc.dll", "shell32.dll",
-                   "shcore.dll", "uxtheme.dll", "imm32.dll", "version.dll", "ntdll.dll"}
+                   "shcore.dll", "uxtheme.dll", "imm32.dll", "version.dll", "ntdll.dll",
+                   "ws2_32.dll"}
 
     def objdump(self, program):
         return subprocess.run(["x86_64-w64-mingw32-objdump", "-p", program], check=True,
@@ -992,7 +994,11 @@ class Options(WineCase):
 
     # A wrong command line, and what the box names of it.
     WRONG = {("--speed", "1234"): "--speed 1234", ("--bogus",): "--bogus",
-             ("--any-receiver", "--port"): "--port"}
+             ("--any-receiver", "--port"): "--port",
+             ("--tcp", "127.0.0.1:5017", "--udp", "10110"): "--udp",
+             ("--tcp", "127.0.0.1:5017", "--speed", "9600"): "--speed",
+             ("--tcp", "127.0.0.1:65536"): "65536",
+             ("--gpsd", "[::1:2947"): "[::1:2947"}
 
     def run_to_box(self, *options):
         """The program started with `options`, to its box: the box, whether a
@@ -1015,7 +1021,8 @@ class Options(WineCase):
         self.assertEqual(box["title"], "satwatcher")
         self.assertTrue(box["text"].startswith(
             "Usage: satwatcher [--any-receiver] [--speed auto|N] [--port NAME]\n"), box["text"])
-        for option in ("--any-receiver", "--speed", "--port", "--help"):
+        for option in ("--any-receiver", "--speed", "--port", "--gpsd", "--tcp", "--udp",
+                       "--replay", "--record", "--help"):
             self.assertIn("\n  " + option, box["text"])
         self.assertIsNone(window, "a window showed beside the usage")
         self.assertEqual(exit_code, 0)
@@ -1038,6 +1045,178 @@ class Options(WineCase):
         self.start(args=["--any-receiver", "--speed", "2400"])
         self.assertEqual(title(self.driver), ANY_RECEIVER_TITLE + " 2400")
         self.assertEqual(termios.tcgetattr(self.receiver.slave)[5], termios.B2400)
+
+
+class TcpServer:
+    """A TCP server of the suite's on loopback, which Wine's sockets reach as
+    the host's: each connection it takes is handed to the case."""
+
+    def __init__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.address = f"127.0.0.1:{self.port}"
+
+    def accept(self, timeout=30):
+        self.listener.settimeout(timeout)
+        client, _ = self.listener.accept()
+        return client
+
+    def close(self):
+        self.listener.close()
+
+
+def tcp_port_listens(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        return probe.connect_ex(("127.0.0.1", port)) == 0
+
+
+def free_tcp_port():
+    """A port nothing listens on: the system's choice, let go of."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Sources(WineCase):
+    """The sources in place of the serial port: a TCP server of the suite's,
+    Debian's gpsd on the simulator, a corpus log replayed, and a recording
+    of what came; a source that cannot be reached at start-up."""
+
+    LOG = "gpsd-ublox-8.nmea"
+
+    def log_tail(self):
+        return played_log(os.path.join(CORPUS, self.LOG), 4096)
+
+    def readings(self):
+        texts = self.driver("texts")
+        return {control: texts[control] for control in DECODED.values()}
+
+    def test_tcp_reads_the_server_and_connects_again_after_a_drop(self):
+        server = TcpServer()
+        try:
+            self.start(args=["--tcp", server.address])
+            self.assertEqual(title(self.driver), f"{ANY_RECEIVER_TITLE} tcp {server.address}")
+            client = server.accept()
+            sent = self.log_tail()
+            wanted = any_receiver_readings(self.session, sent, 115200)
+            self.driver("click", "Button1")
+            client.sendall(sent)
+            wait_until("the log's last readings", 15, lambda: self.readings() == wanted)
+            # Dropped: one box, and the program connects again by itself.
+            client.close()
+            box = self.driver("box", 10000)
+            self.assertIn(server.address, box["text"])
+            self.driver("dismiss", 5000)
+            client = server.accept()
+            again = GGA_NO_FIX
+            client.sendall(again)
+            wait_until("the fix lost after the connection came back", 15,
+                       lambda: self.driver("texts")["Label11"] == "尚未定位")
+            client.close()
+        finally:
+            server.close()
+
+    def gpsd(self, port, device):
+        """Debian's gpsd on `device`, at `port` on loopback, read only, its
+        control socket the suite's own."""
+        gpsd = shutil.which("gpsd") or "/usr/sbin/gpsd"
+        if not os.access(gpsd, os.X_OK):
+            self.skipTest("no gpsd here (./test installs it)")
+        return subprocess.Popen([gpsd, "-N", "-n", "-b", "-S", str(port), "-F",
+                                 os.path.join(ARGS.work, "gpsd.sock"), device],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def test_gpsd_shares_the_receiver_and_a_restart_is_a_loss_then_readings_again(self):
+        simulator = Simulator("--speed", 9600)
+        port = free_tcp_port()
+        gpsd = self.gpsd(port, simulator.path)
+        try:
+            address = f"127.0.0.1:{port}"
+            # gpsd takes its port a moment after it starts.
+            wait_until("gpsd's port", 10, lambda: tcp_port_listens(port))
+            self.start(args=["--gpsd", address])
+            self.assertEqual(title(self.driver), f"{ANY_RECEIVER_TITLE} gpsd {address}")
+            self.driver("click", "Button1")
+            wait_until("the simulator's fix through gpsd", 15,
+                       lambda: self.driver("texts")["Label11"] == "已定位")
+            self.assertNotIn('{"class"', self.driver("texts")["Memo1"])
+            gpsd.terminate()
+            gpsd.wait(10)
+            box = self.driver("box", 10000)
+            self.assertIn(address, box["text"])
+            gpsd = self.gpsd(port, simulator.path)
+            self.driver("dismiss", 5000)
+            # Back: what the window shows is the line's again.
+            self.driver("click", "Button2")
+            time.sleep(0.2)
+            self.driver("click", "Button1")
+            wait_until("readings through gpsd again", 20,
+                       lambda: self.driver("texts")["Memo1"].startswith("$")
+                       and not self.driver("boxes")["count"])
+        finally:
+            gpsd.terminate()
+            gpsd.wait(10)
+            simulator.stop()
+
+    def test_replay_plays_a_capture_to_its_end(self):
+        sent = self.log_tail()
+        path = os.path.join(ARGS.work, "drive.nmea")
+        with open(path, "wb") as capture:
+            capture.write(sent)
+        wanted = any_receiver_readings(self.session, sent, 38400)
+        self.start(args=["--any-receiver", "--replay", path, "--speed", "38400"])
+        self.driver("click", "Button1")
+        ended = f"{ANY_RECEIVER_TITLE} 重播 drive.nmea (結束)"
+        wait_until("the end of the replay in the title", 15,
+                   lambda: title(self.driver) == ended)
+        wait_until("the log's last readings", 5, lambda: self.readings() == wanted)
+        self.assertEqual(self.driver("boxes")["count"], 0)
+
+    def test_record_writes_what_came_byte_for_byte(self):
+        server = TcpServer()
+        path = os.path.join(ARGS.work, "record.nmea")
+        with open(path, "wb") as record:
+            record.write(b"kept from before\n")
+        try:
+            program = self.start(args=["--tcp", server.address, "--record", path])
+            client = server.accept()
+            # Polling stays off: the source buffers, and the file gets it all.
+            sent = self.log_tail() + bytes(range(256)) + b"$GPGGA,cut"
+            client.sendall(sent)
+            time.sleep(2)
+            self.driver("click", "Button1")
+            client.sendall(GGA_FIX)
+            sent += GGA_FIX
+            wait_until("the fix shown", 10, lambda: self.driver("texts")["Label11"] == "已定位")
+            program.end()
+            with open(path, "rb") as record:
+                self.assertEqual(record.read(), b"kept from before\n" + sent)
+            client.close()
+        finally:
+            server.close()
+
+    def test_a_source_that_cannot_be_reached_is_one_box_then_the_window(self):
+        address = f"127.0.0.1:{free_tcp_port()}"
+        self.driver("program", "satwatcher.exe")
+        process = self.session.start(ARGS.program, "--tcp", address)
+        try:
+            box = self.driver("box", 30000)
+            self.assertIn(address, box["text"])
+            self.assertNotIn("system error", box["text"])
+            self.assertIsNone(self.try_driver("texts"), "the window showed under the box")
+            self.driver("dismiss", 5000)
+            self.driver("window", 30000)
+            time.sleep(2.5)  # two ticks' time, were polling on
+            self.assertEqual(self.driver("boxes")["count"], 0)
+            self.driver("close")
+            self.assertEqual(process.wait(30), 0)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
 
 
 class PlayedLogs:
@@ -1393,7 +1572,8 @@ class Package(WineCase):
         with open(os.path.join(unpacked, "README.txt"), encoding="utf-8-sig") as file:
             readme = file.read()
         for words in ("satwatcher.exe", "COM4", "SATWATCHER_COM4=COM7", "接收", "停止接收", "離開",
-                      "satwatcher-any-receiver.exe", "--any-receiver", "--speed", "--port"):
+                      "satwatcher-any-receiver.exe", "--any-receiver", "--speed", "--port",
+                      "--gpsd", "--tcp", "--udp", "--replay", "--record"):
             self.assertIn(words, readme)
         with open(os.path.join(unpacked, "LICENSE.txt"), "rb") as file:
             licence = file.read().replace(b"\r\n", b"\n")

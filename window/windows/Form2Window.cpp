@@ -11,9 +11,9 @@
 #include "ErrorDisplay.h"
 #include "ReceivedText.h"
 #include "SkyLayout.h"
+#include "Source.h"
 #include "Unit2Form.h"
 #include "WideText.h"
-#include "Win32SerialDevice.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ constexpr UINT kWorkWaits = WM_APP + 1;
 }  // namespace
 
 TForm2Window::TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> device,
-                           TReadingOptions options)
-    : TForm2(device ? std::move(device) : std::make_unique<TWin32SerialDevice>(),
-             std::move(options)),
+                           const TReadingOptions& options)
+    // The options are copied: they also choose the device, in the same call.
+    : TForm2(device ? std::move(device) : MakeSource(options.Source), options),
       TWin32Form(instance) {
   try {
     if (AnyReceiver()) MakeSkyPanel(instance);

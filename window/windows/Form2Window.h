@@ -19,11 +19,11 @@
 class TForm2Window : public TForm2, public TWin32Form {
  public:
   // Makes the window, hidden, and every control of the form, with the serial
-  // control reading through `device` (the Win32 device when none is given)
-  // as `options` ask, then runs FormCreate. Throws when the window cannot be
-  // made.
+  // control reading through `device` (when none is given, the Win32 device
+  // of the source `options` name) as `options` ask, then runs FormCreate. Throws when the window
+  // cannot be made.
   explicit TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> device = nullptr,
-                        TReadingOptions options = {});
+                        const TReadingOptions& options = {});
   ~TForm2Window() override;
 
   // The reading for any receiver only: the panel beside the form.

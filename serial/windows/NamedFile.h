@@ -1,0 +1,12 @@
+#pragma once
+
+// Files by the names the program holds (UTF-8) on Windows, whose C library
+// takes a narrow name in the ANSI code page: a name outside it (Chinese on a
+// Western system, or the other way round) opens only by its UTF-16 name.
+
+#include <cstdio>
+#include <string_view>
+
+// Opens the file named `path` as std::fopen opens one with `mode` ("rb",
+// "ab", ...), by its wide name; null, with errno set, when it does not open.
+std::FILE* OpenNamedFile(std::string_view path, const char* mode);
