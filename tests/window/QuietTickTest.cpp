@@ -151,7 +151,7 @@ TEST_P(QuietTick, ATickThatBringsWhatIsShownRepaintsNoReadingThatLooksTheSame) {
 INSTANTIATE_TEST_SUITE_P(
     Readings, QuietTick,
     ::testing::Values(TTickCase{"Default", {}},
-                      TTickCase{"AnyReceiver", {.AnyReceiver = true, .Speed = 9600, .Port = {}}}),
+                      TTickCase{"AnyReceiver", {.AnyReceiver = true, .Speed = 9600, .Port = {}, .Source = {}, .Record = {}}}),
     [](const ::testing::TestParamInfo<TTickCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
