@@ -60,12 +60,30 @@ TEST(AnyReceiver, ReadingsShowTheSentencesAndTheTitleNamesTheSpeed) {
   // program's own reading, read after read.
   TSentenceReader reader;
   TDisplayUpdate readings;
+  // A read that ends between a sentence's CR and its LF shows in the memo
+  // with a line break for the CR, where the window's reading still waits for
+  // the LF; the next read, starting with the LF's line break, tells which it
+  // was. Until then the reading of the read as cut there is kept beside.
+  struct TCutAtCr {
+    TSentenceReader Reader;
+    TDisplayUpdate Readings;
+  };
+  std::optional<TCutAtCr> cutAtCr;
   QString received;
   QString read = form.Memo1->toPlainText();
   const auto nextRead = [&] {
     const bool ticked = PumpUntil([&] { return form.Memo1->toPlainText() != read; });
     read = form.Memo1->toPlainText();
     received += read;
+    if (cutAtCr && read.startsWith(QLatin1Char('\n'))) {
+      reader = std::move(cutAtCr->Reader);
+      readings = std::move(cutAtCr->Readings);
+    }
+    cutAtCr.reset();
+    if (read.endsWith(QLatin1Char('\n'))) {
+      cutAtCr = TCutAtCr{reader, readings};
+      ShowUpdate(cutAtCr->Readings, cutAtCr->Reader.Read(read.chopped(1).toStdString()));
+    }
     ShowUpdate(readings, reader.Read(read.toStdString()));
     return ticked;
   };
@@ -88,12 +106,18 @@ TEST(AnyReceiver, ReadingsShowTheSentencesAndTheTitleNamesTheSpeed) {
   for (int tick = 0;; ++tick) {
     TWindowState shown = Snapshot(form);
     shown.Memo1 = QString();
-    TWindowState expected = ShownAfter(readings, initial);
-    // Label3 keeps to its area beside the sky panel.
-    expected.Label3 = CutToArea(expected.Label3, form.Label3->font(), form.Label3->width(),
-                                form.Label3->height());
-    EXPECT_EQ(shown, expected) << "at the first reading's tick and " << tick << " after; read:\n"
-                               << received.toStdString();
+    const auto expectedAfter = [&](const TDisplayUpdate& update) {
+      TWindowState expected = ShownAfter(update, initial);
+      // Label3 keeps to its area beside the sky panel.
+      expected.Label3 = CutToArea(expected.Label3, form.Label3->font(), form.Label3->width(),
+                                  form.Label3->height());
+      return expected;
+    };
+    if (!cutAtCr || shown != expectedAfter(cutAtCr->Readings)) {
+      EXPECT_EQ(shown, expectedAfter(readings))
+          << "at the first reading's tick and " << tick << " after; read:\n"
+          << received.toStdString();
+    }
     if (tick == 3) break;
     ASSERT_TRUE(nextRead()) << "no tick showed a read";
   }
