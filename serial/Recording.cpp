@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "NamedFile.h"
 #include "OleException.h"
 
 namespace {
@@ -24,7 +25,7 @@ void TRecording::Open(const std::string& file) {
   errno = 0;
   // Binary and appended to: what came before stays, and every byte goes
   // in as it came.
-  file_ = std::fopen(file.c_str(), "ab");
+  file_ = OpenNamedFile(file, "ab");
   if (file_ == nullptr) {
     ThrowOleException("Cannot record to " + file + ": " + Why(errno) +
                       "; the receiver is read without recording");

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "NamedFile.h"
+
 namespace {
 
 // A byte is 10 bits on the line.
@@ -32,7 +34,7 @@ void TReplayDevice::Open(const std::string& /*device*/, const TLineSettings& set
   Close();
   errno = 0;
   // Binary: the bytes as they were captured, line ends and all.
-  stream_ = std::fopen(file_.c_str(), "rb");
+  stream_ = OpenNamedFile(file_, "rb");
   if (stream_ == nullptr) {
     throw EDeviceFailure(errno != 0 ? std::strerror(errno) : "it does not open");
   }

@@ -1163,13 +1163,14 @@ class Sources(WineCase):
 
     def test_replay_plays_a_capture_to_its_end(self):
         sent = self.log_tail()
-        path = os.path.join(ARGS.work, "drive.nmea")
+        # A name outside any one ANSI code page, as a user's own may be.
+        path = os.path.join(ARGS.work, "行車 drive.nmea")
         with open(path, "wb") as capture:
             capture.write(sent)
         wanted = any_receiver_readings(self.session, sent, 38400)
         self.start(args=["--any-receiver", "--replay", path, "--speed", "38400"])
         self.driver("click", "Button1")
-        ended = f"{ANY_RECEIVER_TITLE} 重播 drive.nmea (結束)"
+        ended = f"{ANY_RECEIVER_TITLE} 重播 行車 drive.nmea (結束)"
         wait_until("the end of the replay in the title", 15,
                    lambda: title(self.driver) == ended)
         wait_until("the log's last readings", 5, lambda: self.readings() == wanted)
@@ -1177,7 +1178,7 @@ class Sources(WineCase):
 
     def test_record_writes_what_came_byte_for_byte(self):
         server = TcpServer()
-        path = os.path.join(ARGS.work, "record.nmea")
+        path = os.path.join(ARGS.work, "紀錄 record.nmea")
         with open(path, "wb") as record:
             record.write(b"kept from before\n")
         try:
