@@ -10,9 +10,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Dpi.h"
 #include "Fonts.h"
+#include "SkyLabels.h"
 #include "SkyLayout.h"
 #include "Unit2Form.h"
 #include "WideText.h"
@@ -513,6 +515,8 @@ void TWin32SkyPanel::DrawPlotMarks(HDC dc, const RECT& area) const {
   const int dot = Scaled(5, dpi_);
   const HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(DC_PEN));
   const HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(DC_BRUSH));
+  std::vector<std::size_t> placed;
+  std::vector<TSkyLabel> spots;
   for (std::size_t i = 0; i < shown_.Marks.size(); ++i) {
     const TSkyMark& mark = shown_.Marks[i];
     if (!mark.X || !mark.Y) continue;
@@ -524,12 +528,19 @@ void TWin32SkyPanel::DrawPlotMarks(HDC dc, const RECT& area) const {
     // An outline two pixels wide.
     if (mark.State == TSkyState::NotTracked)
       ::Ellipse(dc, x - dot + 1, y - dot + 1, x + dot, y + dot);
-    // Right of its dot, or left of it where the rim's letters are.
-    const std::wstring& label = labels_[i];
-    const int labelWidth = Extent(dc, label).cx;
-    const int labelLeft =
-        x + dot + 2 + labelWidth <= cx + radius ? x + dot + 2 : x - dot - 2 - labelWidth;
-    Text(dc, labelLeft, y - place.TextHeight / 2, label);
+    placed.push_back(i);
+    spots.push_back({static_cast<double>(x), static_cast<double>(y),
+                     static_cast<double>(Extent(dc, labels_[i]).cx),
+                     static_cast<double>(place.TextHeight)});
+  }
+  // Each label beside its dot where it covers no other label or dot.
+  const TSkyBox inside{static_cast<double>(area.left), static_cast<double>(area.top),
+                       static_cast<double>(area.right - area.left),
+                       static_cast<double>(area.bottom - area.top)};
+  const std::vector<TSkyBox> boxes = PlaceSkyLabels(spots, dot + 1, 1, inside);
+  for (std::size_t k = 0; k < boxes.size(); ++k) {
+    Text(dc, static_cast<int>(std::lround(boxes[k].Left)),
+         static_cast<int>(std::lround(boxes[k].Top)), labels_[placed[k]]);
   }
   ::SelectObject(dc, oldBrush);
   ::SelectObject(dc, oldPen);
