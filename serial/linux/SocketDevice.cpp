@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "NetworkSource.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -32,8 +34,6 @@ constexpr std::size_t kMostPerRead = 4 * 1024 * 1024;
 constexpr std::chrono::milliseconds kResolveFor = 5s;
 constexpr std::chrono::milliseconds kConnectFor = 5s;
 constexpr std::chrono::milliseconds kGreetingFor = 3s;
-constexpr std::chrono::milliseconds kFirstRetry = 250ms;
-constexpr std::chrono::milliseconds kLongestRetry = 2s;
 
 std::string Why(int error) { return std::strerror(error); }
 
@@ -292,32 +292,12 @@ void TSocketDevice::Close() {
   socket_ = -1;
 }
 
-std::string TSocketDevice::Source() const {
-  switch (kind_) {
-    case TSourceChoice::TKind::Gpsd:
-      return "gpsd " + address_.Text();
-    case TSourceChoice::TKind::Udp:
-      return "udp " + address_.Text();
-    default:
-      return "tcp " + address_.Text();
-  }
-}
+std::string TSocketDevice::Source() const { return NetworkSourceName(kind_, address_); }
 
-std::string TSocketDevice::Label() const {
-  switch (kind_) {
-    case TSourceChoice::TKind::Gpsd:
-      return "gpsd at " + address_.Text();
-    case TSourceChoice::TKind::Udp:
-      return "UDP port " + address_.Text();
-    default:
-      return "the TCP server at " + address_.Text();
-  }
-}
+std::string TSocketDevice::Label() const { return NetworkSourceLabel(kind_, address_); }
 
 std::chrono::milliseconds TSocketDevice::RetryAfter(int failed) const {
-  std::chrono::milliseconds after = kFirstRetry;
-  for (int i = 1; i < failed && after < kLongestRetry; ++i) after *= 2;
-  return std::min(after, kLongestRetry);
+  return NetworkRetryAfter(failed);
 }
 
 bool GpsdAnswersHere(std::chrono::milliseconds most) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "NetworkSource.h"
 #include "WideText.h"
 
 namespace {
@@ -403,30 +404,10 @@ void TWin32NetworkDevice::Close() {
 
 std::string TWin32NetworkDevice::NotReopened() const { return {}; }
 
-std::string TWin32NetworkDevice::Source() const {
-  switch (kind_) {
-    case TSourceChoice::TKind::Gpsd:
-      return "gpsd " + address_.Text();
-    case TSourceChoice::TKind::Udp:
-      return "udp " + address_.Text();
-    default:
-      return "tcp " + address_.Text();
-  }
-}
+std::string TWin32NetworkDevice::Source() const { return NetworkSourceName(kind_, address_); }
 
-std::string TWin32NetworkDevice::Label() const {
-  switch (kind_) {
-    case TSourceChoice::TKind::Gpsd:
-      return "gpsd at " + address_.Text();
-    case TSourceChoice::TKind::Udp:
-      return "UDP port " + address_.Text();
-    default:
-      return "the TCP server at " + address_.Text();
-  }
-}
+std::string TWin32NetworkDevice::Label() const { return NetworkSourceLabel(kind_, address_); }
 
 std::chrono::milliseconds TWin32NetworkDevice::RetryAfter(int failed) const {
-  constexpr std::chrono::milliseconds kFirst{250};
-  constexpr int kDoublings = 4;  // up to 4 s
-  return kFirst * (1 << std::clamp(failed - 1, 0, kDoublings));
+  return NetworkRetryAfter(failed);
 }

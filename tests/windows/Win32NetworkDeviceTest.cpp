@@ -436,11 +436,11 @@ TEST_F(NetworkDevice, NamesItsSourceForTheTitleAndTakesNoSpeed) {
         static_cast<const TSerialDevice*>(&udp)}) {
     EXPECT_FALSE(device->HasSpeed());
   }
-  // Backing off: a few times a second at first, then every few seconds.
+  // Backing off: a few times a second at first, then every 2 s.
   std::vector<std::chrono::milliseconds::rep> retries;
   for (int failed = 1; failed <= 7; ++failed) retries.push_back(tcp.RetryAfter(failed).count());
   EXPECT_EQ(retries,
-            (std::vector<std::chrono::milliseconds::rep>{250, 500, 1000, 2000, 4000, 4000, 4000}));
+            (std::vector<std::chrono::milliseconds::rep>{250, 500, 1000, 2000, 2000, 2000, 2000}));
 }
 
 // --- UDP ----------------------------------------------------------------------
