@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QLabel>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "BoxWatcher.h"
 #include "ChildProcess.h"
@@ -26,6 +29,7 @@
 #include "ProcFigures.h"
 #include "Programs.h"
 #include "SentenceReader.h"
+#include "SkyPanel.h"
 #include "StartUp.h"
 
 namespace {
@@ -220,6 +224,55 @@ TEST_F(TcpWindow, TheRecordingHoldsWhatCameAlsoWhilePollingWasStopped) {
   ASSERT_TRUE(PumpUntil([&] { return FileText(record) == "kept\r\n" + half + rest; }));
   QTest::mouseClick(form->Button1, Qt::LeftButton);
   EXPECT_EQ(boxes.Count, 0);
+}
+
+// What a window showed of a receiver is what its recording shows when
+// played back: the form's readings, the sky's, and the satellites.
+TEST_F(TcpWindow, ARecordingReplaysToTheSameReadings) {
+  const std::string record = testing::TempDir() + "replayed-record.nmea";
+  std::remove(record.c_str());
+  const auto shown = [](const TForm2Window& form) {
+    TWindowState state = Snapshot(form);
+    state.Memo1 = QString();
+    QStringList sky;
+    // All but 首次定位, which counts the seconds since 接收, not the receiver's.
+    for (std::size_t i = 0; i < form.SkyPanel->Values.size(); ++i) {
+      if (i != 5) sky << form.SkyPanel->Values[i]->text();
+    }
+    for (int row = 0; row < form.SkyPanel->Table->rowCount(); ++row) {
+      for (int column = 0; column < form.SkyPanel->Table->columnCount(); ++column) {
+        const QTableWidgetItem* cell = form.SkyPanel->Table->item(row, column);
+        sky << (cell != nullptr ? cell->text() : QString());
+      }
+    }
+    return std::pair(state, sky);
+  };
+  const std::string log = FileText(CorpusPath("gpsd-bu353s4.nmea"));
+  TReadingOptions options = Reading(TKind::Tcp, {"127.0.0.1", port}, {}, record);
+  std::pair<TWindowState, QStringList> live;
+  {
+    const std::unique_ptr<TForm2Window> form = Window(options);
+    client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(client, 0);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    Send(log);
+    ASSERT_TRUE(PumpUntil([&] { return FileText(record) == log; }));
+    // A tick or two on, the window has read all of it.
+    QTest::qWait(2500);
+    live = shown(*form);
+    ASSERT_FALSE(live.first.Edit1.isEmpty());
+    ::close(std::exchange(client, -1));
+  }
+  TReadingOptions replay;
+  replay.AnyReceiver = true;
+  replay.Speed = 115200;
+  replay.Source = {TKind::Replay, {}, record};
+  const std::unique_ptr<TForm2Window> played = Window(replay);
+  QTest::mouseClick(played->Button1, Qt::LeftButton);
+  ASSERT_TRUE(PumpUntil([&] { return played->windowTitle().endsWith(QStringLiteral("(結束)")); }));
+  ASSERT_TRUE(PumpUntil([&] { return shown(*played) == live; }))
+      << testing::PrintToString(shown(*played).first) << " against "
+      << testing::PrintToString(live.first);
 }
 
 // Over the serial line in the default reading: what the line brought, also
