@@ -14,11 +14,11 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const TCommandLine line = ParseCommandLine(arguments, QtOptions());
   if (line.Help) {
-    std::fputs(Usage("/dev/ttyUSB0").c_str(), stdout);
+    std::fputs(Usage().c_str(), stdout);
     return 0;
   }
   if (!line.Error.empty()) {
-    std::fprintf(stderr, "satwatcher: %s (see satwatcher --help)\n", line.Error.c_str());
+    std::fprintf(stderr, "satwatcher: %s\n", RefusedText(line.Error).c_str());
     return 2;
   }
   if (const std::string missing = MissingDisplay(arguments); !missing.empty()) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// The last-resort box's title.
+inline constexpr std::string_view kApplicationErrorTitle = "Application Error";
+
 // "Exception <kind> in module <module> at <offset>.\r\n<message><stop>\r\n":
 // the offset of the throw from the module's start as hexadecimal digits of a
 // pointer's width, and a full stop when the message is not empty and does not

@@ -222,7 +222,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
   return line;
 }
 
-std::string Usage(std::string_view exampleDevice) {
+std::string Usage() {
   return "Usage: satwatcher [--any-receiver] [--speed auto|N] [--port NAME]\n"
          "                  [--gpsd [HOST[:PORT]] | --tcp HOST:PORT | --udp [ADDRESS:]PORT\n"
          "                   | --replay FILE] [--record FILE]\n"
@@ -237,7 +237,7 @@ std::string Usage(std::string_view exampleDevice) {
          "                  (600 unless given); with --any-receiver also auto, the\n"
          "                  default: the speed is found from the line\n"
          "  --port NAME     the receiver's device, such as " +
-         std::string(exampleDevice) +
+         std::string(kExampleDevice) +
          ", in place of\n"
          "                  the environment variable SATWATCHER_COM4\n"
          "\n"
@@ -253,4 +253,8 @@ std::string Usage(std::string_view exampleDevice) {
          "\n"
          "  --record FILE   append every byte received to FILE, as it came\n"
          "  --help          show this text\n";
+}
+
+std::string RefusedText(std::string_view error) {
+  return std::string(error) + " (see satwatcher --help)";
 }

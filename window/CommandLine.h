@@ -39,6 +39,16 @@ struct TPlatformOptions {
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                               const TPlatformOptions& platform = {});
 
-// What --help shows, with `exampleDevice` as a receiver's device on this
-// system ("/dev/ttyUSB0", "COM7").
-std::string Usage(std::string_view exampleDevice);
+// A receiver's device as this system names one, for the usage's example.
+#ifdef _WIN32
+inline constexpr std::string_view kExampleDevice = "COM7";
+#else
+inline constexpr std::string_view kExampleDevice = "/dev/ttyUSB0";
+#endif
+
+// What --help shows, with kExampleDevice as a receiver's device.
+std::string Usage();
+
+// What a refused command line tells: why (TCommandLine::Error), and where
+// to read what the program takes.
+std::string RefusedText(std::string_view error);

@@ -46,6 +46,21 @@ void TForm2::Dispatch(const std::function<void()>& handler) noexcept {
   }
 }
 
+std::string ReadingTitle(std::string_view caption, std::string_view reading) {
+  std::string title(caption);
+  title += " \u2014 ";
+  title += reading;
+  return title;
+}
+
+const std::array<TForm2::TButtonHandler, 3> TForm2::ButtonHandlers{{
+    {"Button1", &TForm2::Button1Click},
+    {"Button2", &TForm2::Button2Click},
+    {"Button3", &TForm2::Button3Click},
+}};
+
+void TForm2::StartTimer1AsStored() { SetTimer1Enabled(true); }
+
 void TForm2::FormCreate() {
   // Polling goes off however the set-up ends, and before a failure of it is
   // shown, so no tick runs while that report is open.

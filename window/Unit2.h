@@ -8,6 +8,7 @@
 // window closed, the error display's box, the reading named in the title,
 // and work handed to the window's thread.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,13 @@
 
 // The serial communications control as the form names its class.
 using TMSComm = TSerialControl;
+
+// Timer1's interval, as the form stores it.
+inline constexpr int kPollIntervalMs = 1000;
+
+// The window's title while it names a reading: the form's caption, a dash
+// and the reading ("Satwatcher — 任何接收器 gpsd localhost:2947"). UTF-8.
+std::string ReadingTitle(std::string_view caption, std::string_view reading);
 
 class TForm2 {
   // Before the serial control, which reads through it.
@@ -52,6 +60,14 @@ class TForm2 {
   // "離開": closes the window, which ends the program.
   void Button3Click();
 
+  // Which handler each of the form's buttons runs when clicked, by the
+  // button's name on the form.
+  struct TButtonHandler {
+    std::string_view Button;
+    void (TForm2::*Handler)();
+  };
+  static const std::array<TButtonHandler, 3> ButtonHandlers;
+
   // Runs `handler` as the message loop runs every handler of the window: a
   // failure leaves it and goes to the application's error display, one
   // report at a time (Report.h). The one way the front end calls the
@@ -72,12 +88,17 @@ class TForm2 {
   // longer hands work to the window.
   void Quiet();
 
+  // Timer1 as the form stores it: enabled. For the front end's constructor,
+  // once Timer1 exists; no tick can run before FormCreate switches it off,
+  // since no event is handled until then.
+  void StartTimer1AsStored();
+
   // Shows `text` in the control the form names `control` (an edit box's
   // text, the memo's, a label's caption).
   virtual void ShowText(std::string_view control, std::string_view text, TText kind) = 0;
   // Draws the text of the control the form names `control` in `colour`.
   virtual void SetTextColor(std::string_view control, const TColor& colour) = 0;
-  // Timer1, which ticks every 1000 ms while it is enabled.
+  // Timer1, which ticks every kPollIntervalMs while it is enabled.
   [[nodiscard]] virtual bool Timer1Enabled() const = 0;
   virtual void SetTimer1Enabled(bool enabled) = 0;
   // Closes the window, which ends the program.
@@ -87,7 +108,7 @@ class TForm2 {
   // is dismissed.
   virtual void ShowErrorBox(const std::string& text, TText kind) = 0;
   // Names the reading after the form's caption in the window's title
-  // ("Satwatcher — `reading`").
+  // (ReadingTitle).
   virtual void ShowReadingInTitle(std::string_view reading) = 0;
   // Runs `work` on the window's thread soon; called from any thread.
   virtual void CallOnWindowThread(std::function<void()> work) = 0;

@@ -34,12 +34,12 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int nShowCmd) {
   TCommandLine line = ParseCommandLine(Arguments());
   // No console to write to: both come in a box.
   if (line.Help) {
-    ::MessageBoxW(nullptr, OwnText(Usage("COM7")).c_str(), ApplicationTitle().c_str(),
+    ::MessageBoxW(nullptr, OwnText(Usage()).c_str(), ApplicationTitle().c_str(),
                   MB_OK | MB_ICONINFORMATION);
     return 0;
   }
   if (!line.Error.empty()) {
-    ShowBox(nullptr, OwnText(line.Error + " (see satwatcher --help)"));
+    ShowBox(nullptr, OwnText(RefusedText(line.Error)));
     return 2;
   }
   // A device's name is in the ANSI code page, as the environment gives it.

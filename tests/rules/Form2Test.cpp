@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -537,3 +538,30 @@ TEST(Form2Options, TheDefaultReadingAtASpeedGivenOnADeviceGiven) {
 }
 
 }  // namespace
+
+struct TTitleRow {
+  const char* Name;
+  std::string_view Caption;
+  std::string_view Reading;
+  std::string Title;
+};
+
+class ReadingTitleOf : public testing::TestWithParam<TTitleRow> {};
+
+// The caption and the reading stay as they are, bytes and all, either side
+// of one em dash between two spaces.
+TEST_P(ReadingTitleOf, PutsTheReadingAfterTheCaption) {
+  EXPECT_EQ(ReadingTitle(GetParam().Caption, GetParam().Reading), GetParam().Title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ReadingTitleOf,
+    testing::Values(TTitleRow{"AnyReceiverOnGpsd", "Satwatcher", "任何接收器 gpsd localhost:2947",
+                              "Satwatcher \xE2\x80\x94 任何接收器 gpsd localhost:2947"},
+                    TTitleRow{"ReplayAtItsEnd", "Satwatcher", "重播 drive.nmea (結束)",
+                              "Satwatcher \xE2\x80\x94 重播 drive.nmea (結束)"},
+                    TTitleRow{"SpeedBeingFound", "衛星", "任何接收器 偵測速度中…",
+                              "衛星 \xE2\x80\x94 任何接收器 偵測速度中…"},
+                    TTitleRow{"NulInAFileName", "Satwatcher", std::string_view("重播 a\0b", 10),
+                              std::string("Satwatcher \xE2\x80\x94 重播 a\0b", 25)}),
+    [](const auto& info) { return std::string(info.param.Name); });

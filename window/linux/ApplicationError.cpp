@@ -25,7 +25,9 @@ std::string ApplicationErrorText(const std::exception_ptr& failure, const void* 
 
 void ShowApplicationError(const std::exception_ptr& failure, const void* throwSite) noexcept {
   try {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
+    QMessageBox box(QMessageBox::Critical,
+                    QString::fromUtf8(kApplicationErrorTitle.data(),
+                                      static_cast<qsizetype>(kApplicationErrorTitle.size())),
                     BoxText(ApplicationErrorText(failure, throwSite)), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);  // a failure's message is never markup
     box.setWindowModality(Qt::ApplicationModal);

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kPollIntervalMs = 1000;
-
 // As setPlainText, but in one edit block, so the memo's layout hears of one
 // change, from the old text to the new: its scroll bars never pass through
 // the emptied memo's range on the way and are redrawn only when their range
@@ -82,12 +80,10 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, const TReading
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(kPollIntervalMs);
   Connect(Timer1, &QTimer::timeout, &::TForm2::Timer1Timer);
-  // Enabled as stored; no tick can run before FormCreate switches it off,
-  // since no event is handled until then.
-  Timer1->start();
-  Connect(Button1, &QPushButton::clicked, &::TForm2::Button1Click);
-  Connect(Button2, &QPushButton::clicked, &::TForm2::Button2Click);
-  Connect(Button3, &QPushButton::clicked, &::TForm2::Button3Click);
+  StartTimer1AsStored();
+  for (const TButtonHandler& each : ButtonHandlers) {
+    Connect(qobject_cast<QPushButton*>(&Control(each.Button)), &QPushButton::clicked, each.Handler);
+  }
 
   if (AnyReceiver()) {
     // The panel beside the form; Label3 keeps to its own area below the
@@ -180,8 +176,8 @@ void TForm2Window::ShowErrorBox(const std::string& text, TText kind) {
 }
 
 void TForm2Window::ShowReadingInTitle(std::string_view reading) {
-  setWindowTitle(caption_ + QStringLiteral(" — ") +
-                 QString::fromUtf8(reading.data(), static_cast<qsizetype>(reading.size())));
+  const std::string title = ReadingTitle(caption_.toStdString(), reading);
+  setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
 }
 
 void TForm2Window::CallOnWindowThread(std::function<void()> work) {

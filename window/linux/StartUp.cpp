@@ -15,6 +15,7 @@
 #include "ApplicationError.h"
 #include "EndSignals.h"
 #include "Fonts.h"
+#include "MainWindow.h"
 
 namespace {
 
@@ -178,14 +179,9 @@ int RunApplication(QApplication& application,
                    const std::function<std::unique_ptr<QWidget>()>& createMainWindow) {
   RegisterFontSubstitutions();
   const TEndOnSignals endOnSignals;
-  std::unique_ptr<QWidget> window;
-  try {
-    window = createMainWindow();
-  } catch (...) {
-    const void* site = LastThrowSite();  // before anything else can throw
-    ShowApplicationError(std::current_exception(), site);
-    return 1;
-  }
+  const std::unique_ptr<QWidget> window =
+      MainWindowOrLastResort(createMainWindow, LastThrowSite, ShowApplicationError);
+  if (!window) return 1;
   // Asked to end while the window was being made (under a report of its
   // set-up, say): it goes without showing, as if closed at once.
   if (endOnSignals.Requested()) return 0;

@@ -41,7 +41,8 @@ std::string ApplicationErrorText(const std::exception_ptr& failure, const void* 
 void ShowApplicationError(const std::exception_ptr& failure, const void* throwSite) noexcept {
   try {
     const std::wstring text = OwnText(ApplicationErrorText(failure, throwSite));
-    ::MessageBoxW(nullptr, text.c_str(), L"Application Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+    ::MessageBoxW(nullptr, text.c_str(), OwnText(kApplicationErrorTitle).c_str(),
+                  MB_OK | MB_ICONSTOP | MB_TASKMODAL);
   } catch (...) {
     // The program ends anyway.
   }

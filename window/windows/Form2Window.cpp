@@ -18,7 +18,6 @@
 namespace {
 
 constexpr UINT_PTR kTimer1 = 1;
-constexpr UINT kPollIntervalMs = 1000;
 // Work handed to the window's thread is waiting.
 constexpr UINT kWorkWaits = WM_APP + 1;
 
@@ -32,9 +31,7 @@ TForm2Window::TForm2Window(HINSTANCE instance, std::unique_ptr<TSerialDevice> de
   try {
     if (AnyReceiver()) MakeSkyPanel(instance);
     NameWithoutCaption();
-    // Enabled as stored; no tick can run before FormCreate switches it off,
-    // since no message is handled until then.
-    Timer1On();
+    StartTimer1AsStored();
   } catch (...) {
     // Messages to a window that was never made go to the system alone.
     ::SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
@@ -103,7 +100,7 @@ void TForm2Window::ShowSky(const TSkyView& view) {
 }
 
 void TForm2Window::Timer1On() {
-  if (::SetTimer(Handle, kTimer1, kPollIntervalMs, nullptr) == 0) {
+  if (::SetTimer(Handle, kTimer1, static_cast<UINT>(kPollIntervalMs), nullptr) == 0) {
     throw std::runtime_error("Not enough timers available: " + SystemErrorText(::GetLastError()));
   }
   timer1Enabled_ = true;
@@ -141,7 +138,7 @@ void TForm2Window::ShowErrorBox(const std::string& text, TText kind) {
 }
 
 void TForm2Window::ShowReadingInTitle(std::string_view reading) {
-  const std::wstring title = std::wstring(kForm2Window.Caption) + L" \u2014 " + OwnText(reading);
+  const std::wstring title = OwnText(ReadingTitle(Utf8Text(kForm2Window.Caption), reading));
   ::SetWindowTextW(Handle, title.c_str());
 }
 
@@ -152,9 +149,11 @@ void TForm2Window::CallOnWindowThread(std::function<void()> work) {
 }
 
 void TForm2Window::OnClick(HWND button) {
-  if (button == Button1) Dispatch([this] { Button1Click(); });
-  if (button == Button2) Dispatch([this] { Button2Click(); });
-  if (button == Button3) Dispatch([this] { Button3Click(); });
+  for (const TButtonHandler& each : ButtonHandlers) {
+    if (button == ControlNamed(OwnText(each.Button))) {
+      Dispatch([this, handler = each.Handler] { (this->*handler)(); });
+    }
+  }
 }
 
 void TForm2Window::Guarded(const std::function<void()>& work) noexcept { Dispatch(work); }

@@ -5,9 +5,8 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include <exception>
-
 #include "ApplicationError.h"
+#include "MainWindow.h"
 
 int RunApplication(int showCommand,
                    const std::function<std::unique_ptr<TForm2Window>()>& createMainWindow) {
@@ -17,12 +16,9 @@ int RunApplication(int showCommand,
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
 
-  std::unique_ptr<TForm2Window> form;
-  try {
-    form = createMainWindow();
-  } catch (...) {
-    const void* site = LastThrowSite();  // before anything else can throw
-    ShowApplicationError(std::current_exception(), site);
+  std::unique_ptr<TForm2Window> form =
+      MainWindowOrLastResort(createMainWindow, LastThrowSite, ShowApplicationError);
+  if (!form) {
     if (SUCCEEDED(apartment)) ::CoUninitialize();
     return 1;
   }
