@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
-#include <utility>
 
 #include "OleException.h"
 #include "ReceiverSpeeds.h"
@@ -97,7 +97,13 @@ std::string DescribeRefusal(DWORD error) {
 
 }  // namespace
 
-TWin32SerialDevice::~TWin32SerialDevice() { Close(); }
+TWin32SerialDevice::TWin32SerialDevice()
+    : cancelled_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
+TWin32SerialDevice::~TWin32SerialDevice() {
+  Close();
+  if (cancelled_ != nullptr) ::CloseHandle(Handle(cancelled_));
+}
 
 // Windows names its serial ports by number.
 std::string TWin32SerialDevice::PortName(std::int16_t port) const {
@@ -194,30 +200,35 @@ void TWin32SerialDevice::Reopen(const TLineSettings& settings) {
   Open(device_, settings);
 }
 
-// A read that returns with the first bytes to come, or after `most`; what it
-// took waits for the next Read. A port that fails here fails that Read too.
+// Asks the driver how much it holds, every kPollPeriod, until it holds
+// something, fails or `most` is out; a Cancel ends the pause at once. A
+// ReadFile with a total timeout would sleep out its whole timeout under
+// Wine even once bytes have come, and the driver's count is one thing both
+// Windows and Wine keep up to the byte. A port that fails here fails the
+// next Read too.
 void TWin32SerialDevice::WaitForLine(std::chrono::milliseconds most) {
-  if (handle_ == nullptr || !waited_.empty()) return;
-  COMMTIMEOUTS waiting{};
-  waiting.ReadIntervalTimeout = MAXDWORD;
-  waiting.ReadTotalTimeoutMultiplier = MAXDWORD;
-  waiting.ReadTotalTimeoutConstant = static_cast<DWORD>(std::max<std::int64_t>(1, most.count()));
-  if (!::SetCommTimeouts(Handle(handle_), &waiting)) return;
-  std::array<char, 4096> chunk;
-  DWORD got = 0;
-  {
-    const TCancellable cancellable(*this);
-    if (::ReadFile(Handle(handle_), chunk.data(), static_cast<DWORD>(chunk.size()), &got,
-                   nullptr)) {
-      waited_.append(chunk.data(), got);
+  if (handle_ == nullptr || cancelled_ == nullptr) return;
+  constexpr auto kPollPeriod = std::chrono::milliseconds(10);
+  const auto until = std::chrono::steady_clock::now() + most;
+  for (;;) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!::ClearCommError(Handle(handle_), &errors, &status) || status.cbInQue > 0) return;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    const auto pause = std::min(left, kPollPeriod);
+    if (::WaitForSingleObject(Handle(cancelled_), static_cast<DWORD>(pause.count())) ==
+        WAIT_OBJECT_0) {
+      return;
     }
   }
-  COMMTIMEOUTS atOnce{};
-  atOnce.ReadIntervalTimeout = MAXDWORD;
-  ::SetCommTimeouts(Handle(handle_), &atOnce);
 }
 
 void TWin32SerialDevice::Cancel() {
+  // An auto-reset event: a Cancel no wait was there for ends the next wait
+  // early, which a caller that repeats Cancel allows.
+  if (cancelled_ != nullptr) ::SetEvent(Handle(cancelled_));
   const std::lock_guard held(callerLock_);
   if (caller_ != nullptr) ::CancelSynchronousIo(Handle(caller_));
 }
@@ -232,7 +243,6 @@ void TWin32SerialDevice::Apply(const TLineSettings& settings, const TLineSetting
 
 std::optional<std::string> TWin32SerialDevice::Read(std::string& into) {
   if (handle_ == nullptr) return std::nullopt;
-  into += std::exchange(waited_, {});
   DWORD errors = 0;
   COMSTAT status{};
   // The line's own state: this fails once the port has gone (unplugged, or
@@ -257,7 +267,6 @@ std::optional<std::int32_t> TWin32SerialDevice::FoundSpeed() const {
 }
 
 void TWin32SerialDevice::Discard() {
-  waited_.clear();
   if (handle_ != nullptr) ::PurgeComm(Handle(handle_), PURGE_RXCLEAR);
 }
 
@@ -265,7 +274,6 @@ void TWin32SerialDevice::Close() {
   if (handle_ == nullptr) return;
   ::CloseHandle(Handle(handle_));
   handle_ = nullptr;
-  waited_.clear();
 }
 
 std::string TWin32SerialDevice::NotReopened() const { return {}; }

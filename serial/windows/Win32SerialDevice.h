@@ -14,7 +14,7 @@
 
 class TWin32SerialDevice final : public TSerialDevice {
  public:
-  TWin32SerialDevice() = default;
+  TWin32SerialDevice();
   ~TWin32SerialDevice() override;
   TWin32SerialDevice(const TWin32SerialDevice&) = delete;
   TWin32SerialDevice& operator=(const TWin32SerialDevice&) = delete;
@@ -48,8 +48,8 @@ class TWin32SerialDevice final : public TSerialDevice {
   std::string device_;
   // The port's speed as the open found it.
   unsigned long foundBaud_ = 0;
-  // What a wait on the line took off it, handed over by the next Read.
-  std::string waited_;
+  // The event Cancel sets to end a WaitForLine.
+  void* cancelled_ = nullptr;
   // The thread in Reopen or WaitForLine, whose call Cancel cancels.
   std::mutex callerLock_;
   void* caller_ = nullptr;

@@ -1677,6 +1677,53 @@ class Package(WineCase):
         self.assertEqual(readings["FixText"], "已定位")
 
 
+class LineWait(WineCase):
+    """The serial device's wait on COM4, timed by line_wait_probe.exe (built
+    beside the driver): bytes that come into a 2 s wait end it well before
+    its end, as a Cancel from another thread ends a silent one."""
+
+    PROBE = "line_wait_probe.exe"
+
+    def wait(self, *args, send_after=None):
+        """The probe's answer once its wait is over; the receiver sends a
+        sentence `send_after` seconds after the probe is ready."""
+        probe = os.path.join(os.path.dirname(ARGS.driver), self.PROBE)
+        process = self.session.start(probe, *args, stdout=subprocess.PIPE)
+        try:
+            ready = process.stdout.readline().decode()
+            self.assertEqual(ready.strip(), "ready", ready)
+            if send_after is not None:
+                time.sleep(send_after)
+                self.receiver.send(GGA_NO_FIX)
+            line = process.stdout.readline().decode()
+            self.assertEqual(process.wait(30), 0, line)
+            return json.loads(line)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            process.stdout.close()
+
+    def test_wait_returns_with_the_first_bytes(self):
+        for send_after in (0.1, 0.3):
+            with self.subTest(send_after=send_after):
+                answer = self.wait("2000", send_after=send_after)
+                self.assertLess(answer["waited"], 1500, answer)
+                self.assertGreater(answer["read"], 0, answer)
+                self.assertFalse(answer["lost"], answer)
+
+    def test_cancel_ends_a_silent_wait(self):
+        answer = self.wait("2000", "200")
+        self.assertLess(answer["waited"], 1500, answer)
+        self.assertEqual(answer["read"], 0, answer)
+        self.assertFalse(answer["lost"], answer)
+
+    def test_silent_wait_lasts_its_time(self):
+        answer = self.wait("300")
+        self.assertGreaterEqual(answer["waited"], 290, answer)
+        self.assertEqual(answer["read"], 0, answer)
+
+
 class LastResort(WineCase):
     """A main window that cannot be made: the last-resort box, with the
     failure's kind, the module that threw it, the offset of the throw in
