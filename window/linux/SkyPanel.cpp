@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "Accessibility.h"
 #include "Fonts.h"
+#include "SkyLabels.h"
 #include "SkyLayout.h"
 
 namespace {
@@ -161,6 +163,8 @@ void DrawSkyPlotMarks(QPainter& painter, const QRectF& area, const std::vector<T
   const QPointF zenith = place.Zenith;
   const double radius = place.Radius;
   const double dot = std::max(3.0, metrics.height() * 0.4);
+  std::vector<QString> labels;
+  std::vector<TSkyLabel> spots;
   for (const TSkyMark& mark : marks) {
     if (!mark.X || !mark.Y) continue;
     // X grows to the east, Y to the south, as the screen's axes do.
@@ -169,16 +173,15 @@ void DrawSkyPlotMarks(QPainter& painter, const QRectF& area, const std::vector<T
     painter.setPen(QPen(ink.Edge, 1.5));
     painter.setBrush(ink.Fill);
     painter.drawEllipse(at, dot, dot);
-    // The label to the right of its dot, or to the left where the plot's
-    // edge would cut it.
-    const QString label = FromUtf8(mark.Label);
-    const double width = metrics.horizontalAdvance(label);
-    double x = at.x() + dot + 1;
-    if (x + width > area.right()) x = at.x() - dot - 1 - width;
-    const double y = std::clamp(at.y() + metrics.ascent() / 2 - 1, area.top() + metrics.ascent(),
-                                area.bottom() - metrics.descent());
-    painter.setPen(kInk);
-    painter.drawText(QPointF(x, y), label);
+    labels.push_back(FromUtf8(mark.Label));
+    spots.push_back({at.x(), at.y(), metrics.horizontalAdvance(labels.back()), metrics.height()});
+  }
+  // Each label beside its dot where it covers no other label or dot.
+  const std::vector<TSkyBox> boxes = PlaceSkyLabels(
+      spots, dot + 0.75, 1, {area.left(), area.top(), area.width(), area.height()});
+  painter.setPen(kInk);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    painter.drawText(QPointF(boxes[i].Left, boxes[i].Top + metrics.ascent()), labels[i]);
   }
   painter.restore();
 }
