@@ -150,8 +150,10 @@ TEST_P(QuietTick, ATickThatBringsWhatIsShownRepaintsNoReadingThatLooksTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, QuietTick,
-    ::testing::Values(TTickCase{"Default", {}},
-                      TTickCase{"AnyReceiver", {.AnyReceiver = true, .Speed = 9600, .Port = {}, .Source = {}, .Record = {}}}),
+    ::testing::Values(
+        TTickCase{"Default", {}},
+        TTickCase{"AnyReceiver",
+                  {.AnyReceiver = true, .Speed = 9600, .Port = {}, .Source = {}, .Record = {}}}),
     [](const ::testing::TestParamInfo<TTickCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -177,8 +177,8 @@ void DrawSkyPlotMarks(QPainter& painter, const QRectF& area, const std::vector<T
     spots.push_back({at.x(), at.y(), metrics.horizontalAdvance(labels.back()), metrics.height()});
   }
   // Each label beside its dot where it covers no other label or dot.
-  const std::vector<TSkyBox> boxes = PlaceSkyLabels(
-      spots, dot + 0.75, 1, {area.left(), area.top(), area.width(), area.height()});
+  const std::vector<TSkyBox> boxes =
+      PlaceSkyLabels(spots, dot + 0.75, 1, {area.left(), area.top(), area.width(), area.height()});
   painter.setPen(kInk);
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     painter.drawText(QPointF(boxes[i].Left, boxes[i].Top + metrics.ascent()), labels[i]);
