@@ -56,9 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         TLabelsCase{"TwoAtOnePlace", {{60, 60, 20, 10}, {60, 60, 20, 10}}},
         TLabelsCase{"TwoADegreeApart", {{60, 60, 20, 10}, {62, 61, 20, 10}}},
         TLabelsCase{"ARowSideBySide", {{40, 100, 20, 10}, {60, 100, 20, 10}, {80, 100, 20, 10}}},
-        TLabelsCase{"FourAtOnePlace",
-                    {{100, 100, 20, 10}, {100, 100, 20, 10}, {100, 100, 20, 10},
-                     {100, 100, 20, 10}}},
+        TLabelsCase{
+            "FourAtOnePlace",
+            {{100, 100, 20, 10}, {100, 100, 20, 10}, {100, 100, 20, 10}, {100, 100, 20, 10}}},
         TLabelsCase{"TwoNearTheLeftEdge", {{20, 20, 20, 10}, {22, 21, 20, 10}}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
