@@ -1124,7 +1124,7 @@ class Sources(WineCase):
         control socket the suite's own."""
         gpsd = shutil.which("gpsd") or "/usr/sbin/gpsd"
         if not os.access(gpsd, os.X_OK):
-            self.skipTest("no gpsd here (./test installs it)")
+            self.fail("no gpsd here: ./test installs it (Debian's gpsd)")
         return subprocess.Popen([gpsd, "-N", "-n", "-b", "-S", str(port), "-F",
                                  os.path.join(ARGS.work, "gpsd.sock"), device],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
