@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -202,20 +203,41 @@ TEST_F(FormFixture, MemoShowsEachReadFromItsStart) {
   std::string lines;
   for (int i = 0; i < 40; ++i) lines += "$GPGSV," + std::to_string(i) + "\r\n";
   QPlainTextEdit& memo = *form->Memo1;
-  Receive(lines);
-  Tick();
-  memo.moveCursor(QTextCursor::End);
-  memo.insertPlainText(QStringLiteral("typed"));
-  ASSERT_GT(memo.verticalScrollBar()->value(), 0) << "more lines than the memo shows";
+  struct TUserDid {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const TUserDid cases[] = {
+      {"typed at the end",
+       [&] {
+         memo.moveCursor(QTextCursor::End);
+         memo.insertPlainText(QStringLiteral("typed"));
+       }},
+      {"selected in the middle",
+       [&] {
+         QTextCursor selection(memo.document());
+         selection.setPosition(30);
+         selection.setPosition(60, QTextCursor::KeepAnchor);
+         memo.setTextCursor(selection);
+       }},
+      {"scrolled down", [&] { memo.verticalScrollBar()->setValue(12); }},
+  };
+  for (const TUserDid& user : cases) {
+    Receive(lines);
+    Tick();
+    user.Do();
+    ASSERT_TRUE(memo.textCursor().position() != 0 || memo.verticalScrollBar()->value() > 0)
+        << user.What;
 
-  Receive(lines);
-  Tick();
+    Receive(lines);
+    Tick();
 
-  EXPECT_EQ(memo.toPlainText(), QString::fromLatin1(lines).replace("\r\n", "\n"));
-  EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
-  EXPECT_EQ(memo.textCursor().position(), 0);
-  EXPECT_FALSE(memo.textCursor().hasSelection());
-  EXPECT_FALSE(memo.document()->isUndoAvailable());
+    EXPECT_EQ(memo.toPlainText(), QString::fromLatin1(lines).replace("\r\n", "\n")) << user.What;
+    EXPECT_EQ(memo.verticalScrollBar()->value(), 0) << user.What;
+    EXPECT_EQ(memo.textCursor().position(), 0) << user.What;
+    EXPECT_FALSE(memo.textCursor().hasSelection()) << user.What;
+    EXPECT_FALSE(memo.document()->isUndoAvailable()) << user.What;
+  }
 }
 
 // A receiver whose device is slow to open again, as a Bluetooth port whose

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
@@ -31,17 +32,30 @@ namespace {
 // change, from the old text to the new: its scroll bars never pass through
 // the emptied memo's range on the way and are redrawn only when their range
 // ends otherwise. Undo off, as there, so no tick's text is kept for undo.
+// The new text goes in after the old, which then goes: a caret at the
+// start, where each read is shown from, stays there. Moved there again from
+// the old text's end, the memo would first work out where it was, and lay
+// out every line of the old text for that.
 void ReplaceText(QPlainTextEdit& memo, const QString& text) {
   QTextDocument& document = *memo.document();
   const bool undo = document.isUndoRedoEnabled();
   document.setUndoRedoEnabled(false);
-  QTextCursor all(&document);
-  all.beginEditBlock();
-  all.select(QTextCursor::Document);
-  all.insertText(text);
-  all.endEditBlock();
+  QTextCursor edit(&document);
+  edit.beginEditBlock();
+  const int old = document.characterCount() - 1;  // without the last block's end
+  edit.setPosition(old);
+  edit.insertText(text);
+  edit.setPosition(0);
+  edit.setPosition(old, QTextCursor::KeepAnchor);
+  edit.removeSelectedText();
+  edit.endEditBlock();
   document.setUndoRedoEnabled(undo);
-  memo.moveCursor(QTextCursor::Start);
+  const QTextCursor caret = memo.textCursor();
+  if (caret.position() != 0 || caret.hasSelection()) {
+    memo.moveCursor(QTextCursor::Start);  // the user's caret or selection
+  } else if (memo.verticalScrollBar()->value() != 0) {
+    memo.verticalScrollBar()->setValue(0);  // scrolled by the user
+  }
 }
 
 std::unique_ptr<TSerialDevice> DeviceOrSource(std::unique_ptr<TSerialDevice> device,
@@ -93,6 +107,14 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, const TReading
     Label3->setProperty("autoSize", false);
     Label3->setGeometry(kLabel3Area.Left, kLabel3Area.Top, kLabel3Area.Width, kLabel3Area.Height);
     setTabOrder(Memo1, SkyPanel->Table);
+    // What a tick writes, drawn without shaping: a receiver of today fills
+    // the memo with a second of sentences at every tick, and their letters,
+    // digits and commas, like the readings' Chinese characters, need none.
+    for (QWidget* text : std::initializer_list<QWidget*>{Memo1, Label3, Label5, Label7, Label9,
+                                                         Label11, Edit1, Edit2}) {
+      DrawWithoutShaping(*text);
+    }
+    for (QLabel* value : SkyPanel->Values) DrawWithoutShaping(*value);
   }
   move(StoredPlace);
   if (SkyPanel) {

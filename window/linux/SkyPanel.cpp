@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -153,6 +154,50 @@ void DrawSkyPlotBackground(QPainter& painter, const QRectF& area,
   painter.restore();
 }
 
+namespace {
+
+// A satellite's dot in its ink at a size and scale, drawn once: a smoothed
+// circle and its edge cost more than all else the plot draws, and the sky
+// holds dozens. Its middle is the middle of its pixel, where a dot is put.
+struct TDotDrawing {
+  QImage Pixels;
+  double Half = 0;  // from the image's corner to the dot's middle, in the plot's pixels
+};
+
+const TDotDrawing& DotOf(TSkyState state, double dot, qreal ratio) {
+  struct TKept {
+    TSkyState State;
+    double Dot;
+    qreal Ratio;
+    TDotDrawing Drawing;
+  };
+  // Three inks at the sizes and scales in use: a handful.
+  static std::vector<TKept> kept;
+  for (const TKept& each : kept) {
+    if (each.State == state && each.Dot == dot && each.Ratio == ratio) return each.Drawing;
+  }
+  if (kept.size() >= 12) kept.clear();
+  constexpr double kEdge = 1.5;
+  // Whole pixels around the dot and its edge, an odd count so that the
+  // middle pixel is the dot's.
+  const int side = 2 * static_cast<int>(std::ceil((dot + kEdge) * ratio)) + 1;
+  QImage pixels(side, side, QImage::Format_ARGB32_Premultiplied);
+  pixels.fill(Qt::transparent);
+  pixels.setDevicePixelRatio(ratio);
+  const double half = side / (2 * ratio);
+  QPainter painter(&pixels);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const TMarkInk ink = InkOf(state);
+  painter.setPen(QPen(ink.Edge, kEdge));
+  painter.setBrush(ink.Fill);
+  painter.drawEllipse(QPointF(half, half), dot, dot);
+  painter.end();
+  kept.push_back({state, dot, ratio, {pixels, half}});
+  return kept.back().Drawing;
+}
+
+}  // namespace
+
 void DrawSkyPlotMarks(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
                       const QFont& font) {
   painter.save();
@@ -169,10 +214,12 @@ void DrawSkyPlotMarks(QPainter& painter, const QRectF& area, const std::vector<T
     if (!mark.X || !mark.Y) continue;
     // X grows to the east, Y to the south, as the screen's axes do.
     const QPointF at(zenith.x() + *mark.X * radius, zenith.y() + *mark.Y * radius);
-    const TMarkInk ink = InkOf(mark.State);
-    painter.setPen(QPen(ink.Edge, 1.5));
-    painter.setBrush(ink.Fill);
-    painter.drawEllipse(at, dot, dot);
+    // The dot's middle at the middle of the device pixel `at` falls in.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const TDotDrawing& drawing = DotOf(mark.State, dot, ratio);
+    const QPointF corner((std::floor(at.x() * ratio) + 0.5) / ratio - drawing.Half,
+                         (std::floor(at.y() * ratio) + 0.5) / ratio - drawing.Half);
+    painter.drawImage(corner, drawing.Pixels);
     labels.push_back(FromUtf8(mark.Label));
     spots.push_back({at.x(), at.y(), metrics.horizontalAdvance(labels.back()), metrics.height()});
   }
