@@ -11,8 +11,10 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,42 @@ TEST_F(SkyPanelFixture, TableReadsAsATableWithItsColumnHeaders) {
   }
   EXPECT_TRUE(panel->Table->verticalHeader()->isHidden());
   EXPECT_EQ(panel->Table->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+// The table's cells look as the style draws them: each kind of cell of a
+// sky, a row selected, the current cell under focus, and a cell too narrow
+// for its text, cut with an ellipsis.
+TEST_F(SkyPanelFixture, TableCellsLookAsTheStyleDrawsThem) {
+  TSkyView view = FixedSky();
+  view.Rows.push_back(Row("a talker of its own, longer than its column", "7", "9", "", "", "",
+                          false));
+  ShowAndPaint(view);
+  QTableWidget& table = *panel->Table;
+  QAbstractItemDelegate* cells = table.itemDelegate();
+  QStyledItemDelegate styles(&table);
+  const auto shown = [&](QAbstractItemDelegate* drawing) {
+    table.setItemDelegate(drawing);
+    return table.viewport()->grab().toImage();
+  };
+  struct TState {
+    const char* Name;
+    std::function<void()> Set;
+  };
+  const TState states[] = {
+      {"nothing selected", [&] { table.clearSelection(); }},
+      {"a row selected", [&] { table.selectRow(1); }},
+      {"the current cell under focus",
+       [&] {
+         table.setFocus();
+         table.setCurrentCell(3, 4);
+       }},
+  };
+  for (const TState& state : states) {
+    state.Set();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(cells), shown(&styles)) << state.Name;
+  }
+  table.setItemDelegate(cells);
 }
 
 // The same view again changes nothing; a changed cell is the only one set;

@@ -17,6 +17,7 @@
 
 #include "Accessibility.h"
 #include "Fonts.h"
+#include "SkyCells.h"
 #include "SkyLabels.h"
 #include "SkyLayout.h"
 
@@ -438,6 +439,7 @@ TSkyPanel::TSkyPanel(QWidget& form) {
   Table->setSelectionMode(QAbstractItemView::SingleSelection);
   Table->setWordWrap(false);
   Table->setCornerButtonEnabled(false);
+  Table->setItemDelegate(new TSkyCells(Table));
 
   Plot = new TSkyDrawing(&form, {DrawSkyPlotBackground, DrawSkyPlotMarks, false});
   Plot->setObjectName(QStringLiteral("SkyPlot"));
