@@ -232,8 +232,8 @@ TEST_F(SkyPanelFixture, TableReadsAsATableWithItsColumnHeaders) {
 // for its text, cut with an ellipsis.
 TEST_F(SkyPanelFixture, TableCellsLookAsTheStyleDrawsThem) {
   TSkyView view = FixedSky();
-  view.Rows.push_back(Row("a talker of its own, longer than its column", "7", "9", "", "", "",
-                          false));
+  view.Rows.push_back(
+      Row("a talker of its own, longer than its column", "7", "9", "", "", "", false));
   ShowAndPaint(view);
   QTableWidget& table = *panel->Table;
   QAbstractItemDelegate* cells = table.itemDelegate();

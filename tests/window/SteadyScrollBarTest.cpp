@@ -30,9 +30,9 @@ struct TBarState {
 // Nothing to scroll at several page steps, as a memo whose text fits has;
 // a range with the slider at each end and between; a disabled bar.
 const std::vector<TBarState> kStates{
-    {"fits, one line", 0, 0, 1, 0, true},   {"fits, three lines", 0, 0, 3, 0, true},
-    {"top of 20", 0, 20, 9, 0, true},       {"middle of 20", 0, 20, 9, 11, true},
-    {"bottom of 20", 0, 20, 9, 20, true},   {"top of 21", 0, 21, 9, 0, true},
+    {"fits, one line", 0, 0, 1, 0, true}, {"fits, three lines", 0, 0, 3, 0, true},
+    {"top of 20", 0, 20, 9, 0, true},     {"middle of 20", 0, 20, 9, 11, true},
+    {"bottom of 20", 0, 20, 9, 20, true}, {"top of 21", 0, 21, 9, 0, true},
     {"disabled", 0, 20, 9, 0, false},
 };
 
@@ -92,8 +92,8 @@ TEST_F(FormFixture, ReadsThatFitTheMemoLeaveItsScrollBarAlone) {
   Tick();
   ASSERT_TRUE(PumpUntil([&] { return text.Count > 0; }));
   bar.installEventFilter(&paints);
-  for (const char* read : {"$GPGSV,1\r\n$GPGSA,2\r\n$GPTXT,3\r\n", "$GPGSV,4\r\n",
-                           "$GPGSV,5\r\n$GPGSA,6\r\n"}) {
+  for (const char* read :
+       {"$GPGSV,1\r\n$GPGSA,2\r\n$GPTXT,3\r\n", "$GPGSV,4\r\n", "$GPGSV,5\r\n$GPGSA,6\r\n"}) {
     text.Count = 0;
     Receive(read);
     Tick();

@@ -56,9 +56,9 @@ void TSkyCells::paint(QPainter* painter, const QStyleOptionViewItem& option,
   int left64 = 0;
   if (alignment & Qt::AlignHCenter) left64 = gap64 / 2;
   if (alignment & Qt::AlignRight) left64 = gap64;
-  const QRect line = QStyle::alignedRect(
-      cell.direction, alignment & Qt::AlignVertical_Mask,
-      QSize(room.width(), static_cast<int>(std::lround(size.height()))), room);
+  const QRect line =
+      QStyle::alignedRect(cell.direction, alignment & Qt::AlignVertical_Mask,
+                          QSize(room.width(), static_cast<int>(std::lround(size.height()))), room);
   const QPointF place(room.x() + left64 / 64.0, line.top());
   QPalette::ColorGroup group =
       (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;

@@ -43,9 +43,8 @@ const QPixmap& TSteadyScrollBar::Drawing() {
     return !drawing.Pixels.isNull() && drawing.Look == look;
   });
   if (found == kept_.end()) {
-    found = std::min_element(kept_.begin(), kept_.end(), [](const TDrawing& a, const TDrawing& b) {
-      return a.Used < b.Used;
-    });
+    found = std::min_element(kept_.begin(), kept_.end(),
+                             [](const TDrawing& a, const TDrawing& b) { return a.Used < b.Used; });
     QPixmap pixels(look.Size * look.Ratio);
     pixels.setDevicePixelRatio(look.Ratio);
     // What the bar is drawn over when it paints itself: its parent's
