@@ -7,9 +7,10 @@
 
 namespace {
 
-// A quarter of a second of a 115200-baud line fits in 4 KiB: what comes is
-// gathered for that long between two reads.
-constexpr std::chrono::milliseconds kReadEvery{250};
+constexpr std::chrono::milliseconds kFewestGathered{250};
+constexpr std::chrono::milliseconds kMostGathered{500};
+constexpr std::int64_t kGatheredBytes = 2880;
+constexpr std::int64_t kBitsPerCharacter = 10;  // start, 8 data bits, stop
 // Nothing comes: the thread waits on the line itself, and wakes now and then
 // all the same, should a line not tell it.
 constexpr std::chrono::milliseconds kSilentFor{1000};
@@ -18,6 +19,12 @@ constexpr std::chrono::milliseconds kSilentFor{1000};
 constexpr std::chrono::milliseconds kAfterRefusal{20};
 
 }  // namespace
+
+std::chrono::milliseconds GatherFor(std::optional<std::int32_t> baud) {
+  if (!baud || *baud <= 0) return kFewestGathered;
+  const std::chrono::milliseconds filling{kGatheredBytes * kBitsPerCharacter * 1000 / *baud};
+  return std::clamp(filling, kFewestGathered, kMostGathered);
+}
 
 TLineReading::TLineReading(TSerialDevice& device, TClock& clock, TReceiveBuffer& buffer,
                            const TLineSettings& onLine, TPlan plan, TNews news)
@@ -49,7 +56,7 @@ void TLineReading::Run(const std::stop_token& stop) {
       const TSpeedTally& tally = Judged(bytes);
       searching = plan_.WatchSpeed && OnlyNoiseAtFoundSpeed(tally);
       const bool gather = !searching && !bytes.empty() && !news_.SentenceWanted();
-      if (gather && !clock_.Sleep(kReadEvery, stop)) return;
+      if (gather && !clock_.Sleep(Gathering(), stop)) return;
     } while (!searching);
     SetSearching(true);
   }
@@ -59,6 +66,10 @@ void TLineReading::Run(const std::stop_token& stop) {
 // is; then the others in the order they are searched in. Each is judged by
 // what the line brings as it comes, so that noise gives way to the next at
 // once, also within one burst of the receiver's.
+std::chrono::milliseconds TLineReading::Gathering() const {
+  return GatherFor(device_.HasSpeed() ? std::optional(Outcome().OnTheLine.Baud) : std::nullopt);
+}
+
 bool TLineReading::Search(const std::stop_token& stop) {
   std::vector<std::int32_t> order;
   const auto add = [&order](std::int32_t speed) {

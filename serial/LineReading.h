@@ -8,6 +8,8 @@
 // search again. It ends when the line goes away, or when the control stops
 // it.
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,13 @@
 #include "ReceiveBuffer.h"
 #include "SerialDevice.h"
 #include "SpeedSearch.h"
+
+// How long what comes is gathered between two reads of a line at `baud`, or
+// of a source with no speed: while a quarter of a second of a 115200-baud
+// line comes, 2880 bytes, well within the 4 KiB an adapter keeps; at most
+// half a second, so that what a tick shows is never older; a quarter of a
+// second from a source with no speed.
+std::chrono::milliseconds GatherFor(std::optional<std::int32_t> baud);
 
 class TLineReading {
  public:
@@ -37,7 +46,7 @@ class TLineReading {
     // A search ends, or starts again.
     std::function<void()> SpeedChanged;
     // Whether someone waits for the next whole sentence: what comes is then
-    // taken as it comes, not gathered for a quarter of a second.
+    // taken as it comes, not gathered (GatherFor).
     std::function<bool()> SentenceWanted;
     // A read brought a whole checksummed sentence, now in the buffer.
     std::function<void()> SentenceCame;
@@ -58,6 +67,8 @@ class TLineReading {
   [[nodiscard]] TOutcome Outcome() const;
 
  private:
+  // GatherFor the line as it is now.
+  [[nodiscard]] std::chrono::milliseconds Gathering() const;
   // Tries the speeds until one is right; false when stopped or lost first.
   bool Search(const std::stop_token& stop);
   // Whether the line is right at `settings`, or at the speed it is at;

@@ -20,6 +20,7 @@
 #include "ReceiverPort.h"
 #include "RowName.h"
 #include "ScopedVariable.h"
+#include "LineReading.h"
 #include "SerialControl.h"
 #include "Settle.h"
 
@@ -787,3 +788,32 @@ TEST_F(SpeedSearch, ClosingThePortEndsTheSearch) {
 }
 
 }  // namespace
+
+// --- Gathering on the line's own thread ---------------------------------------
+
+struct TGatherRow {
+  const char* Name;
+  std::optional<std::int32_t> Baud;
+  long Milliseconds;
+};
+
+class Gathering : public ::testing::TestWithParam<TGatherRow> {};
+
+// What a line brings is gathered while it fills well under the 4 KiB an
+// adapter keeps, and never for longer than half of a tick's second.
+TEST_P(Gathering, LastsWhileTheLineFillsLessThanAnAdapterKeeps) {
+  EXPECT_EQ(GatherFor(GetParam().Baud).count(), GetParam().Milliseconds);
+  if (GetParam().Baud) {
+    const long bytes = *GetParam().Baud / 10 * GetParam().Milliseconds / 1000;
+    EXPECT_LT(bytes, 4096) << "bytes come in that time";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, Gathering,
+                         ::testing::Values(TGatherRow{"b115200", 115200, 250},
+                                           TGatherRow{"b57600", 57600, 500},
+                                           TGatherRow{"b38400", 38400, 500},
+                                           TGatherRow{"b9600", 9600, 500},
+                                           TGatherRow{"b600", 600, 500},
+                                           TGatherRow{"NoSpeed", std::nullopt, 250}),
+                         [](const auto& info) { return RowName(info.index, info.param.Name); });
