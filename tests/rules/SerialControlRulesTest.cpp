@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "FakeSerialDevice.h"
+#include "LineReading.h"
 #include "ManualClock.h"
 #include "ReceiverPort.h"
 #include "RowName.h"
 #include "ScopedVariable.h"
-#include "LineReading.h"
 #include "SerialControl.h"
 #include "Settle.h"
 
@@ -809,11 +809,9 @@ TEST_P(Gathering, LastsWhileTheLineFillsLessThanAnAdapterKeeps) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, Gathering,
-                         ::testing::Values(TGatherRow{"b115200", 115200, 250},
-                                           TGatherRow{"b57600", 57600, 500},
-                                           TGatherRow{"b38400", 38400, 500},
-                                           TGatherRow{"b9600", 9600, 500},
-                                           TGatherRow{"b600", 600, 500},
-                                           TGatherRow{"NoSpeed", std::nullopt, 250}),
-                         [](const auto& info) { return RowName(info.index, info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, Gathering,
+    ::testing::Values(TGatherRow{"b115200", 115200, 250}, TGatherRow{"b57600", 57600, 500},
+                      TGatherRow{"b38400", 38400, 500}, TGatherRow{"b9600", 9600, 500},
+                      TGatherRow{"b600", 600, 500}, TGatherRow{"NoSpeed", std::nullopt, 250}),
+    [](const auto& info) { return RowName(info.index, info.param.Name); });
