@@ -1,5 +1,6 @@
 #include "Form2Window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -50,6 +52,16 @@ void ReplaceText(QPlainTextEdit& memo, const QString& text) {
   edit.removeSelectedText();
   edit.endEditBlock();
   document.setUndoRedoEnabled(undo);
+  // The lines the memo shows, laid out now: how they wrap sets the scroll
+  // bar's range within the tick, not halfway through the repaint, which
+  // would take another repaint to show it.
+  const QAbstractTextDocumentLayout& layout = *document.documentLayout();
+  const qreal room = memo.viewport()->height();
+  qreal laidOut = 0;
+  for (QTextBlock block = document.begin(); block.isValid() && laidOut < room;
+       block = block.next()) {
+    laidOut += layout.blockBoundingRect(block).height();
+  }
   const QTextCursor caret = memo.textCursor();
   if (caret.position() != 0 || caret.hasSelection()) {
     memo.moveCursor(QTextCursor::Start);  // the user's caret or selection
