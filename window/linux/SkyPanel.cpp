@@ -8,11 +8,14 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QStaticText>
 #include <QStringList>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Accessibility.h"
@@ -67,6 +70,27 @@ QFont Unshaped(QFont font) {
   return font;
 }
 
+// A satellite's label in `font`, laid out once: the plot draws dozens
+// whenever one of them moves.
+const QStaticText& LabelOf(const std::string& label, const QFont& font) {
+  struct TKept {
+    QFont Font;
+    std::unordered_map<std::string, QStaticText> Labels;
+  };
+  // The labels of a sky: a few hundred at most.
+  static TKept kept;
+  constexpr std::size_t kMost = 1024;
+  if (kept.Font != font || kept.Labels.size() >= kMost) kept = {font, {}};
+  auto found = kept.Labels.find(label);
+  if (found == kept.Labels.end()) {
+    QStaticText text(FromUtf8(label));
+    text.setTextFormat(Qt::PlainText);
+    text.prepare(QTransform(), font);
+    found = kept.Labels.emplace(label, text).first;
+  }
+  return found->second;
+}
+
 // The cells whose texts are numbers or a mark read best centred.
 bool Centred(std::size_t column) { return column != 0 && column != 2; }
 
@@ -96,13 +120,13 @@ struct TBarsPlace {
   bool Upright;
 };
 
-TBarsPlace BarsPlaceOf(const QRectF& area, const std::vector<TSkyMark>& marks,
-                       const QFontMetricsF& metrics) {
+TBarsPlace BarsPlaceOf(const QRectF& area, const std::vector<TSkyMark>& marks, const QFont& font) {
+  const QFontMetricsF metrics(font);
   // The scale's numbers on the left; the labels under the bars.
   const double scaleWidth = metrics.horizontalAdvance(QStringLiteral("50")) + 6;
   double widest = 0;
   for (const TSkyMark& mark : marks) {
-    widest = std::max(widest, metrics.horizontalAdvance(FromUtf8(mark.Label)));
+    widest = std::max(widest, LabelOf(mark.Label, font).size().width());
   }
   const double slot =
       marks.empty() ? 0 : (area.width() - scaleWidth) / static_cast<double>(marks.size());
@@ -209,7 +233,7 @@ void DrawSkyPlotMarks(QPainter& painter, const QRectF& area, const std::vector<T
   const QPointF zenith = place.Zenith;
   const double radius = place.Radius;
   const double dot = std::max(3.0, metrics.height() * 0.4);
-  std::vector<QString> labels;
+  std::vector<const QStaticText*> labels;
   std::vector<TSkyLabel> spots;
   for (const TSkyMark& mark : marks) {
     if (!mark.X || !mark.Y) continue;
@@ -221,15 +245,15 @@ void DrawSkyPlotMarks(QPainter& painter, const QRectF& area, const std::vector<T
     const QPointF corner((std::floor(at.x() * ratio) + 0.5) / ratio - drawing.Half,
                          (std::floor(at.y() * ratio) + 0.5) / ratio - drawing.Half);
     painter.drawImage(corner, drawing.Pixels);
-    labels.push_back(FromUtf8(mark.Label));
-    spots.push_back({at.x(), at.y(), metrics.horizontalAdvance(labels.back()), metrics.height()});
+    labels.push_back(&LabelOf(mark.Label, painter.font()));
+    spots.push_back({at.x(), at.y(), labels.back()->size().width(), metrics.height()});
   }
   // Each label beside its dot where it covers no other label or dot.
   const std::vector<TSkyBox> boxes =
       PlaceSkyLabels(spots, dot + 0.75, 1, {area.left(), area.top(), area.width(), area.height()});
   painter.setPen(kInk);
   for (std::size_t i = 0; i < boxes.size(); ++i) {
-    painter.drawText(QPointF(boxes[i].Left, boxes[i].Top + metrics.ascent()), labels[i]);
+    painter.drawStaticText(QPointF(boxes[i].Left, boxes[i].Top), *labels[i]);
   }
   painter.restore();
 }
@@ -245,7 +269,7 @@ void DrawSkyBarsBackground(QPainter& painter, const QRectF& area,
   painter.save();
   painter.setFont(Unshaped(font));
   const QFontMetricsF metrics(painter.font());
-  const TBarsPlace place = BarsPlaceOf(area, marks, metrics);
+  const TBarsPlace place = BarsPlaceOf(area, marks, painter.font());
   const QRectF& chart = place.Chart;
 
   painter.setPen(kInk);
@@ -285,7 +309,7 @@ void DrawSkyBarsMarks(QPainter& painter, const QRectF& area, const std::vector<T
   painter.save();
   painter.setFont(Unshaped(font));
   const QFontMetricsF metrics(painter.font());
-  const TBarsPlace place = BarsPlaceOf(area, marks, metrics);
+  const TBarsPlace place = BarsPlaceOf(area, marks, painter.font());
   const QRectF& chart = place.Chart;
   const double barWidth = std::max(1.0, std::min(place.Slot * 0.7, metrics.height() * 2));
   for (std::size_t i = 0; i < marks.size(); ++i) {
