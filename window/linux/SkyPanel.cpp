@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,23 +71,31 @@ QFont Unshaped(QFont font) {
   return font;
 }
 
-// A satellite's label in `font`, laid out once: the plot draws dozens
-// whenever one of them moves.
+// The satellites' labels in one font, each laid out once: the plot draws
+// dozens whenever one of them moves. Kept while a drawing is on the
+// screen: laid-out text holds on to the font's face, which goes with the
+// application.
+struct TLabels {
+  QFont Font;
+  std::unordered_map<std::string, QStaticText> Laid;
+};
+
+std::optional<TLabels>& KeptLabels() {
+  static std::optional<TLabels> kept;
+  return kept;
+}
+
 const QStaticText& LabelOf(const std::string& label, const QFont& font) {
-  struct TKept {
-    QFont Font;
-    std::unordered_map<std::string, QStaticText> Labels;
-  };
+  std::optional<TLabels>& kept = KeptLabels();
   // The labels of a sky: a few hundred at most.
-  static TKept kept;
   constexpr std::size_t kMost = 1024;
-  if (kept.Font != font || kept.Labels.size() >= kMost) kept = {font, {}};
-  auto found = kept.Labels.find(label);
-  if (found == kept.Labels.end()) {
+  if (!kept || kept->Font != font || kept->Laid.size() >= kMost) kept.emplace(TLabels{font, {}});
+  auto found = kept->Laid.find(label);
+  if (found == kept->Laid.end()) {
     QStaticText text(FromUtf8(label));
     text.setTextFormat(Qt::PlainText);
     text.prepare(QTransform(), font);
-    found = kept.Labels.emplace(label, text).first;
+    found = kept->Laid.emplace(label, text).first;
   }
   return found->second;
 }
@@ -361,6 +370,8 @@ TSkyDrawing::TSkyDrawing(QWidget* parent, const TSkyLayers& layers)
   // beneath it needs painting first.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
+
+TSkyDrawing::~TSkyDrawing() { KeptLabels().reset(); }
 
 void TSkyDrawing::SetMarks(const std::vector<TSkyMark>& marks) {
   if (marks == marks_) return;

@@ -68,6 +68,10 @@ class TSkyDrawing : public QWidget {
  public:
   using TDraw = TSkyDraw;
   TSkyDrawing(QWidget* parent, const TSkyLayers& layers);
+  TSkyDrawing(const TSkyDrawing&) = delete;
+  TSkyDrawing& operator=(const TSkyDrawing&) = delete;
+  // Lets go of the labels the drawings keep laid out.
+  ~TSkyDrawing() override;
 
   // Repaints only when `marks` differ from those drawn.
   void SetMarks(const std::vector<TSkyMark>& marks);
