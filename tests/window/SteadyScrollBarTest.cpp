@@ -1,9 +1,11 @@
-// The memo's scroll bars: drawn from the drawings they keep, with the pixels
-// the style draws, and not redrawn for a read that changes nothing they show.
+// The controls drawn from the drawings they keep: the memo's scroll bars and
+// the edit boxes' frames, with the pixels the style draws; the scroll bars
+// not redrawn for a read that changes nothing they show.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "BandedStyle.h"
 #include "EventPump.h"
 #include "FormFixture.h"
+#include "KeptPanelStyle.h"
 #include "StartUp.h"
 #include "SteadyScrollBar.h"
 
@@ -101,6 +104,50 @@ TEST_F(FormFixture, ReadsThatFitTheMemoLeaveItsScrollBarAlone) {
   }
   EXPECT_EQ(bar.minimum(), bar.maximum());
   EXPECT_EQ(paints.Count, 0);
+}
+
+// An edit box's frame drawn from the kept drawings looks as the style draws
+// it, with each new text, disabled, and with the focus on it.
+TEST(KeptPanelStyle, EditBoxesLookAsThePlainOnesDo) {
+  QWidget window;
+  window.resize(200, 120);
+  QLineEdit kept(&window);
+  QLineEdit plain(&window);
+  KeepPanelDrawings(kept);
+  kept.setGeometry(20, 30, 121, 21);
+  plain.setGeometry(20, 70, 121, 21);
+  // The focus away from both, until the case that gives it.
+  QWidget away(&window);
+  away.setFocusPolicy(Qt::StrongFocus);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  away.setFocus();
+  const auto same = [&](const char* what) {
+    EXPECT_EQ(window.grab(kept.geometry()).toImage(), window.grab(plain.geometry()).toImage())
+        << what;
+  };
+  for (const char* text : {"12134.7999", "2503.5089", "", "12134.7999"}) {
+    kept.setText(QString::fromLatin1(text));
+    plain.setText(QString::fromLatin1(text));
+    same(text);
+  }
+  kept.setEnabled(false);
+  plain.setEnabled(false);
+  same("disabled");
+  kept.setEnabled(true);
+  plain.setEnabled(true);
+  window.activateWindow();
+  if (QTest::qWaitForWindowActive(&window)) {
+    // The caret, which blinks, off in both.
+    kept.setCursorPosition(0);
+    plain.setCursorPosition(0);
+    kept.setFocus();
+    kept.setReadOnly(true);
+    const QImage focused = window.grab(kept.geometry()).toImage();
+    plain.setFocus();
+    plain.setReadOnly(true);
+    EXPECT_EQ(focused, window.grab(plain.geometry()).toImage()) << "with the focus";
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "BandedStyle.h"
 #include "ErrorDisplay.h"
 #include "Fonts.h"
+#include "KeptPanelStyle.h"
 #include "ReceivedText.h"
 #include "SkyLayout.h"
 #include "SkyPanel.h"
@@ -92,6 +93,9 @@ TForm2Window::TForm2Window(std::unique_ptr<TSerialDevice> device, const TReading
   Memo1->setHorizontalScrollBar(new TSteadyScrollBar(Qt::Horizontal));
   DrawInBands(*Memo1->verticalScrollBar());
   DrawInBands(*Memo1->horizontalScrollBar());
+  // The edit boxes' frames are the same at each new reading.
+  KeepPanelDrawings(*Edit1);
+  KeepPanelDrawings(*Edit2);
   // The labels a tick writes paint their own background, the window's
   // colour: a new text repaints the label alone, not the window behind it
   // and every control whose place that region's bounds reach.
