@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QStyleOptionFrame>
 #include <QWidget>
-#include <algorithm>
 
 TKeptPanelStyle::TKeptPanelStyle(const QString& key) : QProxyStyle(key) {}
 
@@ -21,13 +20,7 @@ void TKeptPanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
   const qreal ratio = painter->device()->devicePixelRatioF();
   const TLook look{option->rect.size(), ratio, static_cast<int>(option->state),
                    option->palette.cacheKey(), frame->lineWidth};
-  ++draws_;
-  auto found = std::find_if(kept_.begin(), kept_.end(), [&](const TDrawing& drawing) {
-    return !drawing.Pixels.isNull() && drawing.Look == look;
-  });
-  if (found == kept_.end()) {
-    found = std::min_element(kept_.begin(), kept_.end(),
-                             [](const TDrawing& a, const TDrawing& b) { return a.Used < b.Used; });
+  const QPixmap& drawing = kept_.Find(look, [&] {
     QPixmap pixels(look.Size * ratio);
     pixels.setDevicePixelRatio(ratio);
     // What the box stands on: the window's colour.
@@ -38,10 +31,9 @@ void TKeptPanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
     onPixels.setRenderHints(painter->renderHints());
     QProxyStyle::drawPrimitive(element, option, &onPixels, widget);
     onPixels.end();
-    *found = {look, pixels, 0};
-  }
-  found->Used = draws_;
-  painter->drawPixmap(option->rect.topLeft(), found->Pixels);
+    return pixels;
+  });
+  painter->drawPixmap(option->rect.topLeft(), drawing);
 }
 
 void KeepPanelDrawings(QWidget& edit) {

@@ -6,11 +6,11 @@
 // shaded frame costs most of that; the frame looks the same from tick to
 // tick. Drawn over the window's colour, as the box stands on the form.
 
-#include <QPixmap>
 #include <QProxyStyle>
 #include <QRect>
-#include <array>
 #include <cstddef>
+
+#include "KeptDrawings.h"
 
 class TKeptPanelStyle : public QProxyStyle {
  public:
@@ -31,14 +31,9 @@ class TKeptPanelStyle : public QProxyStyle {
     int LineWidth = 0;
     friend bool operator==(const TLook&, const TLook&) = default;
   };
-  struct TDrawing {
-    TLook Look;
-    QPixmap Pixels;
-    unsigned Used = 0;
-  };
 
-  mutable std::array<TDrawing, kKept> kept_;
-  mutable unsigned draws_ = 0;
+  // Filled as the style draws, which it does in the const drawPrimitive.
+  mutable TKeptDrawings<TLook, kKept> kept_;
 };
 
 // Gives `edit` a copy of the application's style that keeps its panel's

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <algorithm>
 
 TSteadyScrollBar::TSteadyScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {}
@@ -38,13 +37,7 @@ void TSteadyScrollBar::RedrawIfChanged() {
 
 const QPixmap& TSteadyScrollBar::Drawing() {
   const TLook look = LookNow();
-  ++paints_;
-  auto found = std::find_if(kept_.begin(), kept_.end(), [&](const TDrawing& drawing) {
-    return !drawing.Pixels.isNull() && drawing.Look == look;
-  });
-  if (found == kept_.end()) {
-    found = std::min_element(kept_.begin(), kept_.end(),
-                             [](const TDrawing& a, const TDrawing& b) { return a.Used < b.Used; });
+  return kept_.Find(look, [&] {
     QPixmap pixels(look.Size * look.Ratio);
     pixels.setDevicePixelRatio(look.Ratio);
     // What the bar is drawn over when it paints itself: its parent's
@@ -59,10 +52,8 @@ const QPixmap& TSteadyScrollBar::Drawing() {
     option.activeSubControls = QStyle::SC_None;
     style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
     painter.end();
-    *found = {look, pixels, 0};
-  }
-  found->Used = paints_;
-  return found->Pixels;
+    return pixels;
+  });
 }
 
 void TSteadyScrollBar::paintEvent(QPaintEvent* event) {

@@ -14,8 +14,9 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSize>
-#include <array>
 #include <cstddef>
+
+#include "KeptDrawings.h"
 
 class TSteadyScrollBar : public QScrollBar {
  public:
@@ -46,11 +47,6 @@ class TSteadyScrollBar : public QScrollBar {
     bool Active = false;
     friend bool operator==(const TLook&, const TLook&) = default;
   };
-  struct TDrawing {
-    TLook Look;
-    QPixmap Pixels;
-    unsigned Used = 0;  // when it was last drawn, on the bar's own count
-  };
 
   [[nodiscard]] TShown Now() const;
   [[nodiscard]] TLook LookNow() const;
@@ -62,6 +58,5 @@ class TSteadyScrollBar : public QScrollBar {
   TShown drawn_;
   bool drawnOnce_ = false;
   bool checking_ = false;
-  std::array<TDrawing, kKept> kept_;
-  unsigned paints_ = 0;
+  TKeptDrawings<TLook, kKept> kept_;
 };
