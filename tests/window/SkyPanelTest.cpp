@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -82,6 +83,19 @@ class TPaintCounter : public QObject {
  protected:
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     if (event->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+};
+
+// Gathers where a widget repaints.
+class TPaintedRegion : public QObject {
+ public:
+  explicit TPaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
+  mutable QRegion Region;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Region += static_cast<QPaintEvent*>(event)->region();
     return false;
   }
 };
@@ -295,13 +309,78 @@ TEST_F(SkyPanelFixture, ATickWithTheSameViewChangesNothing) {
   EXPECT_EQ(plotPaints.Count, 0);
   EXPECT_EQ(barPaints.Count, 0);
 
-  // A mark moved: both drawings repaint, the table is left alone.
+  // A bar grew: the bars repaint; the plot, which shows no bar, and the
+  // table are left alone.
   changed.clear();
   view.Marks[2].Bar = 0.5;
   ShowAndPaint(view);
   EXPECT_TRUE(changed.empty());
-  EXPECT_GE(plotPaints.Count, 1);
+  EXPECT_EQ(plotPaints.Count, 0);
   EXPECT_GE(barPaints.Count, 1);
+
+  // A dot moved: the plot repaints.
+  view.Marks[2].X = *view.Marks[2].X + 0.1;
+  ShowAndPaint(view);
+  EXPECT_GE(plotPaints.Count, 1);
+}
+
+// What the window shows of the plot and the bars, repainted piece by piece
+// as the marks change, is what drawing the new marks afresh gives: nothing
+// a change moved is left behind, nothing it reached is missed.
+TEST_F(SkyPanelFixture, DrawingsRepaintedInPiecesShowWhatTheyDrawAfresh) {
+  using TMarks = std::vector<TSkyMark>;
+  const struct {
+    const char* Name;
+    std::function<void(TMarks&)> Change;
+  } kChanges[] = {
+      {"a bar grows", [](TMarks& m) { m[0].Bar = 0.95; }},
+      {"a bar falls to nothing", [](TMarks& m) { m[1].Bar = 0; }},
+      {"a satellite comes into use", [](TMarks& m) { m[1].State = TSkyState::Used; }},
+      {"a satellite is lost", [](TMarks& m) { m[3].State = TSkyState::NotTracked; }},
+      {"a dot moves across the sky", [](TMarks& m) { m[0].X = -0.5; }},
+      // Onto E05's label: both labels find other sides.
+      {"a dot moves next to another",
+       [](TMarks& m) {
+         m[3].X = *m[2].X + 0.02;
+         m[3].Y = *m[2].Y + 0.01;
+       }},
+      {"a satellite leaves the plot",
+       [](TMarks& m) {
+         m[1].X.reset();
+         m[1].Y.reset();
+       }},
+      {"it comes back", [](TMarks& m) { m[1].X = 0.3, m[1].Y = 0.3; }},
+      {"a satellite leaves the sky", [](TMarks& m) { m.pop_back(); }},
+      {"another comes", [](TMarks& m) { m.push_back(Mark("J02", 60, 45, 30, TSkyState::Used)); }},
+  };
+  for (QWidget* drawing :
+       {static_cast<QWidget*>(panel->Plot), static_cast<QWidget*>(panel->Bars)}) {
+    TSkyView view = FixedSky();
+    ShowAndPaint(view);
+    // The drawing's pixels as the window keeps them: drawn whole once, then
+    // only where the drawing repaints.
+    const auto drawn = [&](const QRegion& where) {
+      QImage image(drawing->size() * drawing->devicePixelRatioF(), QImage::Format_RGB32);
+      image.setDevicePixelRatio(drawing->devicePixelRatioF());
+      image.fill(Qt::magenta);
+      drawing->render(&image, QPoint(), where);
+      return image;
+    };
+    QImage shown = drawn(QRegion(drawing->rect()));
+    const TPaintedRegion painted(*drawing);
+    for (const auto& change : kChanges) {
+      change.Change(view.Marks);
+      painted.Region = QRegion();
+      ShowAndPaint(view);
+      const QRegion repainted = painted.Region;
+      // A region is drawn from its corner on; none means the whole.
+      if (!repainted.isEmpty()) {
+        drawing->render(&shown, repainted.boundingRect().topLeft(), repainted);
+      }
+      EXPECT_EQ(shown, drawn(QRegion(drawing->rect())))
+          << change.Name << ", " << drawing->objectName().toStdString();
+    }
+  }
 }
 
 // Label3 in the reading for any receiver: cut to its area, with an

@@ -71,6 +71,10 @@ QFont Unshaped(QFont font) {
   return font;
 }
 
+// The drawings' font as `device` draws it: the same face whether the marks
+// are laid out for a widget or drawn by a painter on it.
+QFont FaceOn(const QFont& font, QPaintDevice* device) { return {Unshaped(font), device}; }
+
 // The satellites' labels in one font, each laid out once: the plot draws
 // dozens whenever one of them moves. Kept while a drawing is on the
 // screen: laid-out text holds on to the font's face, which goes with the
@@ -158,7 +162,7 @@ void DrawSkyPlotBackground(QPainter& painter, const QRectF& area,
                            const std::vector<TSkyMark>& /*marks*/, const QFont& font) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setFont(Unshaped(font));
+  painter.setFont(FaceOn(font, painter.device()));
   const TPlotPlace place = PlotPlaceOf(area, QFontMetricsF(painter.font()));
   const QPointF zenith = place.Zenith;
   const double radius = place.Radius;
@@ -198,7 +202,17 @@ struct TDotDrawing {
   double Half = 0;  // from the image's corner to the dot's middle, in the plot's pixels
 };
 
-const TDotDrawing& DotOf(TSkyState state, double dot, qreal ratio) {
+constexpr double kDotEdge = 1.5;
+
+// Whole pixels across a dot and its edge, an odd count so that the middle
+// pixel is the dot's.
+int DotSide(double dot, qreal ratio) {
+  return 2 * static_cast<int>(std::ceil((dot + kDotEdge) * ratio)) + 1;
+}
+
+// The drawing is a copy: the next dot of another ink or size may move the
+// ones kept.
+TDotDrawing DotOf(TSkyState state, double dot, qreal ratio) {
   struct TKept {
     TSkyState State;
     double Dot;
@@ -211,10 +225,7 @@ const TDotDrawing& DotOf(TSkyState state, double dot, qreal ratio) {
     if (each.State == state && each.Dot == dot && each.Ratio == ratio) return each.Drawing;
   }
   if (kept.size() >= 12) kept.clear();
-  constexpr double kEdge = 1.5;
-  // Whole pixels around the dot and its edge, an odd count so that the
-  // middle pixel is the dot's.
-  const int side = 2 * static_cast<int>(std::ceil((dot + kEdge) * ratio)) + 1;
+  const int side = DotSide(dot, ratio);
   QImage pixels(side, side, QImage::Format_ARGB32_Premultiplied);
   pixels.fill(Qt::transparent);
   pixels.setDevicePixelRatio(ratio);
@@ -222,7 +233,7 @@ const TDotDrawing& DotOf(TSkyState state, double dot, qreal ratio) {
   QPainter painter(&pixels);
   painter.setRenderHint(QPainter::Antialiasing);
   const TMarkInk ink = InkOf(state);
-  painter.setPen(QPen(ink.Edge, kEdge));
+  painter.setPen(QPen(ink.Edge, kDotEdge));
   painter.setBrush(ink.Fill);
   painter.drawEllipse(QPointF(half, half), dot, dot);
   painter.end();
@@ -230,53 +241,58 @@ const TDotDrawing& DotOf(TSkyState state, double dot, qreal ratio) {
   return kept.back().Drawing;
 }
 
+// The pixels a piece may ink, and a little more: a glyph's bearing may
+// reach past its label's box, a pen's half past its rectangle.
+QRect InkedBy(const TSkyPiece& piece) { return piece.Place.toAlignedRect().adjusted(-2, -2, 2, 2); }
+
 }  // namespace
 
-void DrawSkyPlotMarks(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
-                      const QFont& font) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setFont(Unshaped(font));
-  const QFontMetricsF metrics(painter.font());
+TSkyPieces SkyPlotPieces(const QRectF& area, const std::vector<TSkyMark>& marks, const QFont& font,
+                         QPaintDevice& device) {
+  const QFont face = FaceOn(font, &device);
+  const QFontMetricsF metrics(face);
   const TPlotPlace place = PlotPlaceOf(area, metrics);
   const QPointF zenith = place.Zenith;
   const double radius = place.Radius;
   const double dot = std::max(3.0, metrics.height() * 0.4);
-  std::vector<const QStaticText*> labels;
+  const qreal ratio = device.devicePixelRatioF();
+  const double side = DotSide(dot, ratio) / ratio;
+  TSkyPieces pieces;
   std::vector<TSkyLabel> spots;
+  std::vector<const TSkyMark*> placed;
   for (const TSkyMark& mark : marks) {
     if (!mark.X || !mark.Y) continue;
     // X grows to the east, Y to the south, as the screen's axes do.
     const QPointF at(zenith.x() + *mark.X * radius, zenith.y() + *mark.Y * radius);
     // The dot's middle at the middle of the device pixel `at` falls in.
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    const TDotDrawing& drawing = DotOf(mark.State, dot, ratio);
-    const QPointF corner((std::floor(at.x() * ratio) + 0.5) / ratio - drawing.Half,
-                         (std::floor(at.y() * ratio) + 0.5) / ratio - drawing.Half);
-    painter.drawImage(corner, drawing.Pixels);
-    labels.push_back(&LabelOf(mark.Label, painter.font()));
-    spots.push_back({at.x(), at.y(), labels.back()->size().width(), metrics.height()});
+    const QPointF corner((std::floor(at.x() * ratio) + 0.5) / ratio - side / 2,
+                         (std::floor(at.y() * ratio) + 0.5) / ratio - side / 2);
+    pieces.push_back(
+        {TSkyPiece::TKind::Dot, QRectF(corner, QSizeF(side, side)), mark.State, {}, dot});
+    placed.push_back(&mark);
+    spots.push_back({at.x(), at.y(), LabelOf(mark.Label, face).size().width(), metrics.height()});
   }
   // Each label beside its dot where it covers no other label or dot.
   const std::vector<TSkyBox> boxes =
       PlaceSkyLabels(spots, dot + 0.75, 1, {area.left(), area.top(), area.width(), area.height()});
-  painter.setPen(kInk);
   for (std::size_t i = 0; i < boxes.size(); ++i) {
-    painter.drawStaticText(QPointF(boxes[i].Left, boxes[i].Top), *labels[i]);
+    pieces.push_back({TSkyPiece::TKind::Label,
+                      QRectF(boxes[i].Left, boxes[i].Top, spots[i].Width, spots[i].Height),
+                      placed[i]->State, placed[i]->Label, 0});
   }
-  painter.restore();
+  return pieces;
 }
 
 void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
                  const QFont& font) {
   DrawSkyPlotBackground(painter, area, marks, font);
-  DrawSkyPlotMarks(painter, area, marks, font);
+  DrawSkyPieces(painter, SkyPlotPieces(area, marks, font, *painter.device()), font);
 }
 
 void DrawSkyBarsBackground(QPainter& painter, const QRectF& area,
                            const std::vector<TSkyMark>& marks, const QFont& font) {
   painter.save();
-  painter.setFont(Unshaped(font));
+  painter.setFont(FaceOn(font, painter.device()));
   const QFontMetricsF metrics(painter.font());
   const TBarsPlace place = BarsPlaceOf(area, marks, painter.font());
   const QRectF& chart = place.Chart;
@@ -313,47 +329,89 @@ void DrawSkyBarsBackground(QPainter& painter, const QRectF& area,
   painter.restore();
 }
 
-void DrawSkyBarsMarks(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
-                      const QFont& font) {
-  painter.save();
-  painter.setFont(Unshaped(font));
-  const QFontMetricsF metrics(painter.font());
-  const TBarsPlace place = BarsPlaceOf(area, marks, painter.font());
+TSkyPieces SkyBarsPieces(const QRectF& area, const std::vector<TSkyMark>& marks, const QFont& font,
+                         QPaintDevice& device) {
+  const QFont face = FaceOn(font, &device);
+  const QFontMetricsF metrics(face);
+  const TBarsPlace place = BarsPlaceOf(area, marks, face);
   const QRectF& chart = place.Chart;
   const double barWidth = std::max(1.0, std::min(place.Slot * 0.7, metrics.height() * 2));
+  TSkyPieces pieces;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const TSkyMark& mark = marks[i];
     const double middle = BarMiddle(place, i);
-    const TMarkInk ink = InkOf(mark.State);
     const double height = std::clamp(mark.Bar, 0.0, 1.0) * chart.height();
     if (mark.State == TSkyState::NotTracked || height < 1) {
       // No signal: an empty box on the baseline.
-      painter.setPen(QPen(ink.Edge, 1));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(QRectF(middle - barWidth / 2, chart.bottom() - 3, barWidth, 3));
+      pieces.push_back({TSkyPiece::TKind::EmptyBar,
+                        QRectF(middle - barWidth / 2, chart.bottom() - 3, barWidth, 3),
+                        mark.State,
+                        {},
+                        0});
     } else {
-      painter.fillRect(QRectF(middle - barWidth / 2, chart.bottom() - height, barWidth, height),
-                       ink.Fill);
+      pieces.push_back({TSkyPiece::TKind::Bar,
+                        QRectF(middle - barWidth / 2, chart.bottom() - height, barWidth, height),
+                        mark.State,
+                        {},
+                        0});
     }
   }
-  painter.restore();
+  return pieces;
 }
 
 void DrawSkyBars(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
                  const QFont& font) {
   DrawSkyBarsBackground(painter, area, marks, font);
-  DrawSkyBarsMarks(painter, area, marks, font);
+  DrawSkyPieces(painter, SkyBarsPieces(area, marks, font, *painter.device()), font);
+}
+
+void DrawSkyPieces(QPainter& painter, const TSkyPieces& pieces, const QFont& font,
+                   const QRect& within) {
+  painter.save();
+  const QFont face = FaceOn(font, painter.device());
+  painter.setFont(face);
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  for (const TSkyPiece& piece : pieces) {
+    if (within.isValid() && !within.intersects(InkedBy(piece))) continue;
+    const TMarkInk ink = InkOf(piece.State);
+    switch (piece.Kind) {
+      case TSkyPiece::TKind::Dot:
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawImage(piece.Place.topLeft(), DotOf(piece.State, piece.Dot, ratio).Pixels);
+        break;
+      case TSkyPiece::TKind::Label:
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(kInk);
+        painter.drawStaticText(piece.Place.topLeft(), LabelOf(piece.Label, face));
+        break;
+      case TSkyPiece::TKind::EmptyBar:
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(ink.Edge, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(piece.Place);
+        break;
+      case TSkyPiece::TKind::Bar:
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(piece.Place, ink.Fill);
+        break;
+    }
+  }
+  painter.restore();
+}
+
+QRegion ChangedPieces(const TSkyPieces& before, const TSkyPieces& after) {
+  QRegion changed;
+  for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+    const bool was = i < before.size();
+    const bool is = i < after.size();
+    if (was && is && before[i] == after[i]) continue;
+    if (was) changed += InkedBy(before[i]);
+    if (is) changed += InkedBy(after[i]);
+  }
+  return changed;
 }
 
 namespace {
-
-// Whether `a` and `b` place the same satellites alike: all the plot shows.
-bool SamePlaces(const std::vector<TSkyMark>& a, const std::vector<TSkyMark>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const TSkyMark& x, const TSkyMark& y) {
-                      return x.Label == y.Label && x.X == y.X && x.Y == y.Y && x.State == y.State;
-                    });
-}
 
 // Whether `a` and `b` have the same labels in the same order: all the
 // bars' background depends on.
@@ -366,50 +424,55 @@ bool SameLabels(const std::vector<TSkyMark>& a, const std::vector<TSkyMark>& b) 
 
 TSkyDrawing::TSkyDrawing(QWidget* parent, const TSkyLayers& layers)
     : QWidget(parent), layers_(layers) {
-  // Each paint covers the whole widget with its cached images: nothing
-  // beneath it needs painting first.
+  // Each paint covers what it repaints with the background it keeps and
+  // the marks: nothing beneath it needs painting first.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 TSkyDrawing::~TSkyDrawing() { KeptLabels().reset(); }
 
+TSkyDrawing::TLaidFor TSkyDrawing::Now() const { return {size(), devicePixelRatioF(), font()}; }
+
 void TSkyDrawing::SetMarks(const std::vector<TSkyMark>& marks) {
   if (marks == marks_) return;
-  if (!SameLabels(marks, marks_)) background_ = QPixmap();
-  if (layers_.ShowsBars || !SamePlaces(marks, marks_)) whole_ = QPixmap();
+  const bool sameLabels = SameLabels(marks, marks_);
   marks_ = marks;
-  update();
-}
-
-QPixmap TSkyDrawing::Layer(const QPixmap& under, TDraw draw) const {
-  QPixmap layer;
-  if (under.isNull()) {
-    const qreal ratio = devicePixelRatioF();
-    layer = QPixmap(size() * ratio);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(palette().color(QPalette::Window));
-  } else {
-    // The opaque background's pixels as they are: a copy, not a blend.
-    layer = under.copy();
-    layer.setDevicePixelRatio(under.devicePixelRatio());
+  if (!sameLabels || laidFor_ != Now()) {
+    // What the background shows changed, or where everything goes.
+    laidFor_.reset();
+    update();
+    return;
   }
-  QPainter painter(&layer);
-  draw(painter, QRectF(rect()), marks_, font());
-  return layer;
+  TSkyPieces pieces = layers_.Marks(QRectF(rect()), marks_, font(), *this);
+  const QRegion changed = ChangedPieces(pieces_, pieces);
+  pieces_ = std::move(pieces);
+  // A bar that grew, a dot that moved and the labels it pushed: those
+  // pixels alone.
+  if (!changed.isEmpty()) update(changed);
 }
 
 void TSkyDrawing::paintEvent(QPaintEvent* event) {
-  const qreal ratio = devicePixelRatioF();
-  const QSize pixels = size() * ratio;
-  if (background_.size() != pixels || background_.devicePixelRatio() != ratio) {
-    background_ = Layer(QPixmap(), layers_.Background);
-    whole_ = QPixmap();
+  const TLaidFor now = Now();
+  if (laidFor_ != now) {
+    const qreal ratio = now.Ratio;
+    background_ = QPixmap(size() * ratio);
+    background_.setDevicePixelRatio(ratio);
+    background_.fill(palette().color(QPalette::Window));
+    {
+      QPainter painter(&background_);
+      layers_.Background(painter, QRectF(rect()), marks_, font());
+    }
+    pieces_ = layers_.Marks(QRectF(rect()), marks_, font(), *this);
+    laidFor_ = now;
+    // Laid out anew: all of it shows anew.
+    if (event->rect() != rect()) update();
   }
-  if (whole_.isNull()) whole_ = Layer(background_, layers_.Marks);
+  const qreal ratio = now.Ratio;
   QPainter painter(this);
   const QRect dirty = event->rect();
-  painter.drawPixmap(dirty, whole_,
+  painter.drawPixmap(dirty, background_,
                      QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
+  DrawSkyPieces(painter, pieces_, font(), dirty);
 }
 
 QString CutToArea(const QString& text, const QFont& font, int width, int height) {
@@ -476,10 +539,10 @@ TSkyPanel::TSkyPanel(QWidget& form) {
   Table->setCornerButtonEnabled(false);
   Table->setItemDelegate(new TSkyCells(Table));
 
-  Plot = new TSkyDrawing(&form, {DrawSkyPlotBackground, DrawSkyPlotMarks, false});
+  Plot = new TSkyDrawing(&form, {DrawSkyPlotBackground, SkyPlotPieces});
   Plot->setObjectName(QStringLiteral("SkyPlot"));
   Plot->setGeometry(PlaceOf(kSkyPlotRect));
-  Bars = new TSkyDrawing(&form, {DrawSkyBarsBackground, DrawSkyBarsMarks, true});
+  Bars = new TSkyDrawing(&form, {DrawSkyBarsBackground, SkyBarsPieces});
   Bars->setObjectName(QStringLiteral("SkyBars"));
   Bars->setGeometry(PlaceOf(kSkyBarsRect));
 }

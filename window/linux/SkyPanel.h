@@ -4,22 +4,26 @@
 // the form's own, the satellite table, the sky plot and the signal bars,
 // made on the form at the places SkyLayout.h gives and shown as a TSkyView
 // has them. A tick that brings the view already shown changes nothing; one
-// that changes a cell sets that cell only, and the drawings repaint only
-// when their marks changed.
+// that changes a cell sets that cell only, and the drawings repaint the
+// pixels of the marks that changed.
 
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
+#include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "SkyView.h"
 
-class QFont;
 class QLabel;
 class QPainter;
-class QRectF;
+class QPaintDevice;
 class QTableWidget;
 
 // How a satellite is drawn: used as 已定位 is shown (clGreen), tracked but
@@ -39,41 +43,64 @@ void DrawSkyPlot(QPainter& painter, const QRectF& area, const std::vector<TSkyMa
 void DrawSkyBars(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
                  const QFont& font);
 
+// One thing the marks put over a drawing's background: a satellite's dot,
+// its label in the plot, or its bar. Two pieces alike ink the same pixels,
+// and a piece inks nothing far outside its place.
+struct TSkyPiece {
+  enum class TKind { Dot, Label, Bar, EmptyBar };
+  TKind Kind = TKind::Dot;
+  QRectF Place;  // the dot's image, the label's text, the bar
+  TSkyState State = TSkyState::NotTracked;
+  std::string Label;  // a label's text
+  double Dot = 0;     // a dot's radius
+  friend bool operator==(const TSkyPiece&, const TSkyPiece&) = default;
+};
+using TSkyPieces = std::vector<TSkyPiece>;
+
 // The plot and the bars in two layers each: what stays while the marks
-// move (the rim and rings; the scale and the bars' labels), and the marks.
+// move (the rim and rings; the scale and the bars' labels), and the pieces
+// the marks make over it, laid out for `device`.
 void DrawSkyPlotBackground(QPainter& painter, const QRectF& area,
                            const std::vector<TSkyMark>& marks, const QFont& font);
-void DrawSkyPlotMarks(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
-                      const QFont& font);
+TSkyPieces SkyPlotPieces(const QRectF& area, const std::vector<TSkyMark>& marks, const QFont& font,
+                         QPaintDevice& device);
 void DrawSkyBarsBackground(QPainter& painter, const QRectF& area,
                            const std::vector<TSkyMark>& marks, const QFont& font);
-void DrawSkyBarsMarks(QPainter& painter, const QRectF& area, const std::vector<TSkyMark>& marks,
-                      const QFont& font);
+TSkyPieces SkyBarsPieces(const QRectF& area, const std::vector<TSkyMark>& marks, const QFont& font,
+                         QPaintDevice& device);
+
+// Draws `pieces` in their order, those that reach into `within` when it is
+// given.
+void DrawSkyPieces(QPainter& painter, const TSkyPieces& pieces, const QFont& font,
+                   const QRect& within = {});
+
+// What a drawing must repaint to go from `before` to `after`: where each
+// piece that changed was, and where it is.
+QRegion ChangedPieces(const TSkyPieces& before, const TSkyPieces& after);
 
 using TSkyDraw = void (*)(QPainter&, const QRectF&, const std::vector<TSkyMark>&, const QFont&);
+using TSkyLayOut = TSkyPieces (*)(const QRectF&, const std::vector<TSkyMark>&, const QFont&,
+                                  QPaintDevice&);
 
 // How a TSkyDrawing draws: its background, which depends on the marks'
-// labels alone; its marks over it; and whether the marks' bars show, or
-// only their places and states.
+// labels alone, and the pieces of its marks over it.
 struct TSkyLayers {
   TSkyDraw Background;
-  TSkyDraw Marks;
-  bool ShowsBars;
+  TSkyLayOut Marks;
 };
 
-// A widget that draws the marks it was last given, opaque, from images it
-// keeps of its background and of the whole drawing, which it draws again
-// only when what they show changed.
+// A widget that draws the marks it was last given, opaque, over an image
+// it keeps of its background. New marks repaint the pixels of the pieces
+// that changed; new labels, a new size or scale repaint it all.
 class TSkyDrawing : public QWidget {
  public:
-  using TDraw = TSkyDraw;
   TSkyDrawing(QWidget* parent, const TSkyLayers& layers);
   TSkyDrawing(const TSkyDrawing&) = delete;
   TSkyDrawing& operator=(const TSkyDrawing&) = delete;
   // Lets go of the labels the drawings keep laid out.
   ~TSkyDrawing() override;
 
-  // Repaints only when `marks` differ from those drawn.
+  // Repaints only what changed from the marks drawn.
   void SetMarks(const std::vector<TSkyMark>& marks);
   [[nodiscard]] const std::vector<TSkyMark>& Marks() const { return marks_; }
 
@@ -81,14 +108,20 @@ class TSkyDrawing : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // `draw` of the marks into an image of the widget's pixels, over `under`,
-  // or over the window's colour when there is none.
-  [[nodiscard]] QPixmap Layer(const QPixmap& under, TDraw draw) const;
+  // What the background and the pieces were made for.
+  struct TLaidFor {
+    QSize Size;
+    qreal Ratio = 1;
+    QFont Font;
+    friend bool operator==(const TLaidFor&, const TLaidFor&) = default;
+  };
+  [[nodiscard]] TLaidFor Now() const;
 
   TSkyLayers layers_;
   std::vector<TSkyMark> marks_;
+  std::optional<TLaidFor> laidFor_;
   QPixmap background_;
-  QPixmap whole_;
+  TSkyPieces pieces_;
 };
 
 // `text` as a label of `font` shows it inside a `width` by `height` area:
