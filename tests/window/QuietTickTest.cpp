@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,8 +23,10 @@
 
 #include "EventPump.h"
 #include "FormFixture.h"
+#include "NmeaSentence.h"
 #include "ProcFigures.h"
 #include "ReceiverSentences.h"
+#include "SkyPanel.h"
 
 namespace {
 
@@ -67,6 +70,12 @@ long WokenSince(const std::map<std::string, long>& before) {
   return woken;
 }
 
+std::string Sentence(const std::string& body) {
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", NmeaChecksum(body));
+  return "$" + body + tail;
+}
+
 // The pair, and `lines` more lines the decoder passes over: a read as tall
 // as a receiver of today sends in a second, or taller.
 std::string Second(int lines) {
@@ -74,6 +83,26 @@ std::string Second(int lines) {
   text += kValidRmc;
   for (int i = 0; i < lines; ++i) {
     text += "$GPTXT,01,01,02,line " + std::to_string(i) + " of the receiver's chatter\r\n";
+  }
+  return text;
+}
+
+// Eight GPS satellites in view, the first and the last a little stronger
+// at each `tick` and the first moving east: a dot, the labels' places and
+// bars far apart redrawn at every tick in the window for any receiver.
+std::string Sky(int tick) {
+  std::string text;
+  for (int part = 1; part <= 2; ++part) {
+    std::string gsv = "GPGSV,2," + std::to_string(part) + ",08";
+    for (int i = 0; i < 4; ++i) {
+      const int satellite = (part - 1) * 4 + i;
+      const bool moving = satellite == 0 || satellite == 7;
+      const int snr = 20 + 3 * satellite + (moving ? tick % 20 : 0);
+      const int azimuth = 40 * satellite + (satellite == 0 ? 5 * tick : 0);
+      gsv += "," + std::to_string(satellite + 2) + "," + std::to_string(15 + 8 * satellite) + "," +
+             std::to_string(azimuth % 360) + "," + std::to_string(snr);
+    }
+    text += Sentence(gsv);
   }
   return text;
 }
@@ -123,8 +152,22 @@ TEST_P(QuietTick, TicksNeverWakeQtsDrawingThreads) {
   TickWith(seconds.front());
   const TPaintCounter scrollBarPaints(*Form().Memo1->verticalScrollBar());
   const std::map<std::string, long> before = PooledSwitches();
-  for (int tick = 0; tick < 8; ++tick) TickWith(seconds[static_cast<std::size_t>(tick) % 4]);
+  // The default reading keeps 1024 bytes and shows no sky.
+  const bool sky = GetParam().Options.AnyReceiver;
+  std::optional<TPaintCounter> plotPaints;
+  std::optional<TPaintCounter> barPaints;
+  if (sky) {
+    plotPaints.emplace(*Form().SkyPanel->Plot);
+    barPaints.emplace(*Form().SkyPanel->Bars);
+  }
+  for (int tick = 0; tick < 8; ++tick) {
+    TickWith(seconds[static_cast<std::size_t>(tick) % 4] + (sky ? Sky(tick + 1) : ""));
+  }
   EXPECT_GE(scrollBarPaints.Count, 4);
+  if (sky) {
+    EXPECT_GE(plotPaints->Count, 4);
+    EXPECT_GE(barPaints->Count, 4);
+  }
   EXPECT_EQ(WokenSince(before), 0);
   EXPECT_TRUE(Form().Label11->text().contains(QStringLiteral("已定位")));
 }

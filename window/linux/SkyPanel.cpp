@@ -469,10 +469,15 @@ void TSkyDrawing::paintEvent(QPaintEvent* event) {
   }
   const qreal ratio = now.Ratio;
   QPainter painter(this);
-  const QRect dirty = event->rect();
-  painter.drawPixmap(dirty, background_,
-                     QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
-  DrawSkyPieces(painter, pieces_, font(), dirty);
+  // A rectangle at a time: clipped to one rectangle, the background is
+  // copied and the bars filled as they are; clipped to several, the
+  // raster goes line by line through its pool of drawing threads.
+  for (const QRect& part : event->region()) {
+    painter.setClipRect(part);
+    painter.drawPixmap(part, background_,
+                       QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    DrawSkyPieces(painter, pieces_, font(), part);
+  }
 }
 
 QString CutToArea(const QString& text, const QFont& font, int width, int height) {
