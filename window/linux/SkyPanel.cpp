@@ -400,15 +400,25 @@ void DrawSkyPieces(QPainter& painter, const TSkyPieces& pieces, const QFont& fon
 }
 
 QRegion ChangedPieces(const TSkyPieces& before, const TSkyPieces& after) {
-  QRegion changed;
+  std::vector<QRect> changed;
   for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
     const bool was = i < before.size();
     const bool is = i < after.size();
     if (was && is && before[i] == after[i]) continue;
-    if (was) changed += InkedBy(before[i]);
-    if (is) changed += InkedBy(after[i]);
+    if (was) changed.push_back(InkedBy(before[i]));
+    if (is) changed.push_back(InkedBy(after[i]));
   }
-  return changed;
+  // Each rectangle is drawn on its own, and each joined to a region costs
+  // more the more it holds: past a few, one round them all.
+  constexpr std::size_t kMostParts = 6;
+  QRegion region;
+  if (changed.size() > kMostParts) {
+    QRect round;
+    for (const QRect& rect : changed) round |= rect;
+    return round;
+  }
+  for (const QRect& rect : changed) region += rect;
+  return region;
 }
 
 namespace {

@@ -75,7 +75,8 @@ void DrawSkyPieces(QPainter& painter, const TSkyPieces& pieces, const QFont& fon
                    const QRect& within = {});
 
 // What a drawing must repaint to go from `before` to `after`: where each
-// piece that changed was, and where it is.
+// piece that changed was, and where it is; past a few, one rectangle round
+// them all.
 QRegion ChangedPieces(const TSkyPieces& before, const TSkyPieces& after);
 
 using TSkyDraw = void (*)(QPainter&, const QRectF&, const std::vector<TSkyMark>&, const QFont&);
