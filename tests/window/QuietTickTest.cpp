@@ -24,24 +24,12 @@
 #include "EventPump.h"
 #include "FormFixture.h"
 #include "NmeaSentence.h"
+#include "Paints.h"
 #include "ProcFigures.h"
 #include "ReceiverSentences.h"
 #include "SkyPanel.h"
 
 namespace {
-
-// Counts the paints of a widget.
-class TPaintCounter : public QObject {
- public:
-  explicit TPaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-  int Count = 0;
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++Count;
-    return false;
-  }
-};
 
 // The context switches of each of this process's threads that Qt's thread
 // pool runs ("Thread (pooled)"), by thread id.
@@ -150,12 +138,12 @@ TEST_P(QuietTick, TicksNeverWakeQtsDrawingThreads) {
   // keeps: the memo's scroll bar, 152 pixels tall, is redrawn at each.
   const std::vector<std::string> seconds{Second(3), Second(15), Second(8), Second(12)};
   TickWith(seconds.front());
-  const TPaintCounter scrollBarPaints(*Form().Memo1->verticalScrollBar());
+  const TPaints scrollBarPaints(*Form().Memo1->verticalScrollBar());
   const std::map<std::string, long> before = PooledSwitches();
   // The default reading keeps 1024 bytes and shows no sky.
   const bool sky = GetParam().Options.AnyReceiver;
-  std::optional<TPaintCounter> plotPaints;
-  std::optional<TPaintCounter> barPaints;
+  std::optional<TPaints> plotPaints;
+  std::optional<TPaints> barPaints;
   if (sky) {
     plotPaints.emplace(*Form().SkyPanel->Plot);
     barPaints.emplace(*Form().SkyPanel->Bars);
@@ -181,9 +169,9 @@ TEST_P(QuietTick, ATickThatBringsWhatIsShownRepaintsNoReadingThatLooksTheSame) {
        {Form().Label3, Form().Label5, Form().Label7, Form().Label9, Form().Label11}) {
     same.emplace_back(label->objectName().toStdString(), label);
   }
-  std::vector<std::unique_ptr<TPaintCounter>> paints;
+  std::vector<std::unique_ptr<TPaints>> paints;
   for (const auto& control : same) {
-    paints.push_back(std::make_unique<TPaintCounter>(*control.second));
+    paints.push_back(std::make_unique<TPaints>(*control.second));
   }
   for (int tick = 0; tick < 3; ++tick) TickWith(second);
   for (std::size_t i = 0; i < same.size(); ++i) {

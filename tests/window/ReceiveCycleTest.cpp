@@ -16,6 +16,7 @@
 #include "FakeSerialDevice.h"
 #include "FormFixture.h"
 #include "Ink.h"
+#include "Paints.h"
 #include "ReceivedText.h"
 #include "StartUp.h"
 
@@ -159,17 +160,6 @@ TEST_F(FormFixture, ALongRemainderStaysUnderTheMemo) {
   EXPECT_EQ(under, alone) << "the memo is drawn otherwise with the label there";
   EXPECT_EQ(form->Memo1->toPlainText(), ReceivedText(lines));
 }
-
-// Counts the paint events a widget receives.
-class TPaints : public QObject {
- public:
-  explicit TPaints(QWidget& widget) { widget.installEventFilter(this); }
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++Count;
-    return false;
-  }
-  int Count = 0;
-};
 
 // A read of as many lines as the last redraws the memo's text and not its
 // scroll bars, which look the same. Drawing them hands gradients to Qt's

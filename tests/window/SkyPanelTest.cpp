@@ -10,7 +10,6 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -23,6 +22,7 @@
 #include "EventPump.h"
 #include "FormFixture.h"
 #include "FormPlaces.h"
+#include "Paints.h"
 #include "SkyLayout.h"
 #include "SkyPanel.h"
 #include "StartUp.h"
@@ -73,32 +73,6 @@ TSkyView FixedSky() {
                 Mark("E05", 76, 1, 47, TSkyState::Used), Mark("C11", 30, 300, 35, TSkyState::Used)};
   return view;
 }
-
-// Counts the paints of a widget.
-class TPaintCounter : public QObject {
- public:
-  explicit TPaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-  int Count = 0;
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++Count;
-    return false;
-  }
-};
-
-// Gathers where a widget repaints.
-class TPaintedRegion : public QObject {
- public:
-  explicit TPaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
-  mutable QRegion Region;
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) Region += static_cast<QPaintEvent*>(event)->region();
-    return false;
-  }
-};
 
 // The window for any receiver on a line, shown as the program shows it.
 class SkyPanelFixture : public ::testing::Test, protected TFormOnLine {
@@ -281,9 +255,9 @@ TEST_F(SkyPanelFixture, TableCellsLookAsTheStyleDrawsThem) {
 // the drawings repaint only when their marks changed.
 TEST_F(SkyPanelFixture, ATickWithTheSameViewChangesNothing) {
   ShowAndPaint(FixedSky());
-  const TPaintCounter plotPaints(*panel->Plot);
-  const TPaintCounter barPaints(*panel->Bars);
-  const TPaintCounter tablePaints(*panel->Table->viewport());
+  const TPaints plotPaints(*panel->Plot);
+  const TPaints barPaints(*panel->Bars);
+  const TPaints tablePaints(*panel->Table->viewport());
   std::vector<QModelIndex> changed;
   QObject::connect(panel->Table->model(), &QAbstractItemModel::dataChanged,
                    [&](const QModelIndex& from, const QModelIndex& to) {
@@ -367,7 +341,7 @@ TEST_F(SkyPanelFixture, DrawingsRepaintedInPiecesShowWhatTheyDrawAfresh) {
       return image;
     };
     QImage shown = drawn(QRegion(drawing->rect()));
-    const TPaintedRegion painted(*drawing);
+    TPaints painted(*drawing);
     for (const auto& change : kChanges) {
       change.Change(view.Marks);
       painted.Region = QRegion();

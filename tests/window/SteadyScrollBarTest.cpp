@@ -16,6 +16,7 @@
 #include "EventPump.h"
 #include "FormFixture.h"
 #include "KeptPanelStyle.h"
+#include "Paints.h"
 #include "StartUp.h"
 #include "SteadyScrollBar.h"
 
@@ -82,19 +83,11 @@ TEST_F(FormFixture, ReadsThatFitTheMemoLeaveItsScrollBarAlone) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   QScrollBar& bar = *form->Memo1->verticalScrollBar();
   ASSERT_EQ(bar.minimum(), bar.maximum());
-  struct TPaints : QObject {
-    int Count = 0;
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++Count;
-      return false;
-    }
-  } paints;
-  TPaints text;
-  form->Memo1->viewport()->installEventFilter(&text);
+  TPaints text(*form->Memo1->viewport());
   Receive("$GPGSV,1\r\n");
   Tick();
   ASSERT_TRUE(PumpUntil([&] { return text.Count > 0; }));
-  bar.installEventFilter(&paints);
+  const TPaints paints(bar);
   for (const char* read :
        {"$GPGSV,1\r\n$GPGSA,2\r\n$GPTXT,3\r\n", "$GPGSV,4\r\n", "$GPGSV,5\r\n$GPGSA,6\r\n"}) {
     text.Count = 0;
