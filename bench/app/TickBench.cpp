@@ -116,11 +116,13 @@ std::string Pair(int s) {
   return WithChecksum(gga) + WithChecksum(rmc);
 }
 
-// What the receiver has sent, read a piece at a time as the line delivers it.
-class TLineStream {
+// What the receiver has sent, second after second as `Second` writes them,
+// read a piece at a time as the line delivers it.
+template <std::string (*Second)(int)>
+class TStream {
  public:
   std::string Take(std::size_t size) {
-    while (pending_.size() < size) pending_ += Pair(second_++);
+    while (pending_.size() < size) pending_ += Second(second_++);
     std::string piece = pending_.substr(0, size);
     pending_.erase(0, size);
     return piece;
@@ -130,6 +132,7 @@ class TLineStream {
   std::string pending_;
   int second_ = 0;
 };
+using TLineStream = TStream<Pair>;
 
 void BM_Tick(benchmark::State& state, int kind) {
   // Different text each tick, so each repaint has something new to draw.
@@ -204,20 +207,8 @@ std::string SkySecond(int s) {
   return out;
 }
 
-// What the receiver has sent, read a second of a full line at a time.
-class TSkyStream {
- public:
-  std::string Take(std::size_t size) {
-    while (pending_.size() < size) pending_ += SkySecond(second_++);
-    std::string piece = pending_.substr(0, size);
-    pending_.erase(0, size);
-    return piece;
-  }
-
- private:
-  std::string pending_;
-  int second_ = 0;
-};
+// A receiver of today's sentences, read a second of a full line at a time.
+using TSkyStream = TStream<SkySecond>;
 
 void BM_AnyReceiverTick(benchmark::State& state, int baud, bool panel) {
   std::unique_ptr<THarness>& harness = gAnyHarnesses[{baud, panel}];
